@@ -1,0 +1,47 @@
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "app/error_trap.h"
+#include "app/main_menu.h"
+#include "app/program.h"
+#include "app/quiet_stderr.h"
+#include "platform/console.h"
+#include "platform/music_player.h"
+#include "platform/ncurses_terminal.h"
+#include "platform/random.h"
+#include "platform/startup_tone_output.h"
+#include "platform/tone_queue.h"
+
+int main() {
+  constexpr int kInternalErrorStatus = 70;
+  QuietStderr quiet_stderr;
+  ToneQueue queue;
+  StartupToneOutput output(queue);
+  int status = 0;
+  std::optional<TerminalSize> refused_size;
+  try {
+    NcursesTerminal terminal;
+    Console console(terminal);
+    ErrorTrap trap(console);
+    MusicPlayer player(queue, output);
+    Random random;
+    Program program{console, player, random, trap};
+    status = RunProgram(program);
+    refused_size = console.RefusedSize();
+  } catch (const std::exception& error) {
+    quiet_stderr.Restore();
+    std::fprintf(stderr, "lurutin: internal error: %s\n", error.what());
+    return kInternalErrorStatus;
+  }
+  quiet_stderr.Restore();
+  if (refused_size) {
+    std::fprintf(stderr, "lurutin: needs a window of %d x %d characters; it was %d x %d\n",
+                 kScreenColumns, kScreenRows, refused_size->columns, refused_size->rows);
+  }
+  if (const std::string reason = output.NoSoundReason(); !reason.empty()) {
+    std::fprintf(stderr, "lurutin: ran without sound: %s\n", reason.c_str());
+  }
+  return status;
+}

@@ -1,0 +1,75 @@
+#include "app/main_menu.h"
+
+#include <string>
+
+#include "app/error_trap.h"
+#include "app/pages.h"
+#include "app/program.h"
+#include "editor/editor.h"
+#include "platform/basic_error.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/random.h"
+#include "platform/text.h"
+
+namespace {
+
+constexpr std::string_view kTitle = "*** LURUTIN ***";
+constexpr const char* kMenuLines[] = {
+    "1. Aloita musiikin tekeminen",
+    "2. Ohjeet",
+    "3. Kiitokset",
+    "4. Lopeta",
+};
+
+void DrawMenu(Console& console) {
+  console.ClearScreen();
+  console.SetForeground(2);
+  console.MoveCursor(2, RoundHalfEven(40.0f - static_cast<float>(kTitle.size()) / 2.0f));
+  console.PrintText(kTitle, true);
+  console.MoveCursor(5, 1);
+  for (const char* line : kMenuLines) console.PrintText(line, true);
+}
+
+int HandleError(ErrorTrap& trap, int16_t number) {
+  try {
+    return trap.Running() ? trap.FatalReport(number) : trap.ShowAndEnd(number);
+  } catch (const BasicError& second) {
+    return trap.FatalReport(second.number);
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  }
+}
+
+}  // namespace
+
+void MainMenu(Program& program) {
+  Console& console = program.console;
+  for (;;) {
+    DrawMenu(console);
+    console.WaitKeyPress();
+    const std::string key = console.PollKey();
+    if (key == "1") {
+      Editor(program);
+    } else if (key == "2") {
+      HelpScreen(console);
+    } else if (key == "3") {
+      CreditsScreen(console);
+    } else if (key == "4" || key == "\x1b") {
+      return;
+    }
+  }
+}
+
+int RunProgram(Program& program) {
+  try {
+    program.random.SeedRandom(TimeOfDay());
+    program.console.SetScreenSize(kScreenColumns, kScreenRows);
+    MainMenu(program);
+    return 0;
+  } catch (const BasicError& error) {
+    return HandleError(program.trap, error.number);
+  } catch (const ProgramEnd& end) {
+    return end.status;
+  }
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+struct Program;
+
+// The composing screen. Never returns: the program ends from its end keys (ProgramEnd) or
+// through the error trap.
+void Editor(Program& program);

@@ -1,0 +1,4 @@
+#pragma once
+
+// Seconds since local midnight, to hundredths.
+float TimeOfDay();

@@ -1,0 +1,10 @@
+#pragma once
+
+// The number-to-text rule: a sign character first (a blank for zero and above), at most seven
+// significant digits, no zero before the decimal point, E notation for very large or small values.
+
+#include <cstdint>
+#include <string>
+
+std::string NumberText(float value);
+std::string NumberText(int16_t value);
