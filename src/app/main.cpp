@@ -27,7 +27,7 @@ int main() {
     ErrorTrap trap(console);
     MusicPlayer player(queue, output);
     Random random;
-    Program program{console, player, random, trap};
+    Program program(console, player, random, trap);
     status = RunProgram(program);
     refused_size = console.RefusedSize();
   } catch (const std::exception& error) {
