@@ -1,0 +1,5 @@
+// Placeholder until playback lands.
+#include "playback/playback.h"
+
+void ForwardPlayback(Program&) {}
+void ReversePlayback(Program&) {}
