@@ -222,8 +222,10 @@ TEST_F(LineInputTest, EntryFromRow50ContinuesInRow49LikePrintedText) {
   Type(std::string(85, 'r') + "<home>X<enter>");
   EXPECT_EQ(console.InputText(""), "X" + std::string(84, 'r'));
   EXPECT_EQ(Row(50), "X" + std::string(79, 'r'));
-  EXPECT_EQ(Row(49), std::string(5, 'r'));
-  EXPECT_EQ(Row(48), "");
+  // The line end from row 50 scrolled once more.
+  EXPECT_EQ(Row(48), std::string(5, 'r'));
+  EXPECT_EQ(Row(49), "");
+  EXPECT_EQ(console.CursorRow(), 49);
 }
 
 TEST_F(LineInputTest, EscErasesAWrappedEntry) {
