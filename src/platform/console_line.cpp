@@ -44,9 +44,7 @@ std::string Console::NextInputKey() {
     PresentIfChanged();
     ReadOneEvent(-1);
   }
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
+  return TakeKey();
 }
 
 Console::Position Console::NextInputPosition(Position from) {
