@@ -81,8 +81,8 @@ TextFileWriter::TextFileWriter(std::string_view full_name) {
   const std::string prefix = directory + "/.lurutin-" + std::to_string(getpid()) + "-";
   for (int attempt = 0;; ++attempt) {
     const std::string candidate = prefix + std::to_string(attempt) + ".tmp";
-    file_.Reset(open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                     kNewFileMode));
+    file_.Reset(
+        open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kNewFileMode));
     if (file_.IsOpen()) {
       temporary_path_ = candidate;
       break;
@@ -100,7 +100,9 @@ TextFileWriter::TextFileWriter(std::string_view full_name) {
   buffer_.reserve(kWriteBufferBytes);
 }
 
-TextFileWriter::~TextFileWriter() { Discard(); }
+TextFileWriter::~TextFileWriter() {
+  Discard();
+}
 
 void TextFileWriter::WriteLine(std::string_view text) {
   buffer_.append(text);
@@ -163,7 +165,9 @@ std::string TextFileReader::ReadField() {
   }
 }
 
-void TextFileReader::Close() { file_.Close(); }
+void TextFileReader::Close() {
+  file_.Close();
+}
 
 std::size_t TextFileReader::Refill(char* buffer, std::size_t capacity) {
   for (;;) {

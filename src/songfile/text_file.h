@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "songfile/file_descriptor.h"
 #include "songfile/field_reader.h"
+#include "songfile/file_descriptor.h"
 
 class TextFileWriter {
  public:

@@ -34,7 +34,8 @@ class RecordingPlayer final : public MusicPlayer {
 };
 
 const std::string kMenu[] = {"Tiedoston p\x84\x84te:", "1) .mus", "2) .bas", "3) .txt"};
-const std::string kSaved = "paina mit\x84 tahansa n\x84pp\x84int\x84 jatkaaksesi s\x84velt\x84mist\x84";
+const std::string kSaved =
+    "paina mit\x84 tahansa n\x84pp\x84int\x84 jatkaaksesi s\x84velt\x84mist\x84";
 const std::string kOpened = "Paina mit\x84 tahansa n\x84pp\x84int\x84";
 
 class SongFileDialogue : public ::testing::Test {
@@ -165,9 +166,8 @@ TEST_F(SongFileDialogue, OpenAsksAgainForAMissingFile) {
   EXPECT_EQ(program_.SongString, "T200 E4   ");
   EXPECT_EQ(program_.SongFileName, "laulu");
   EXPECT_EQ(program_.FileKind, ".bas");
-  const std::vector<std::string> expected = {
-      "Tiedoston nimi ei kelpaa, anna uusi nimi: laulu", "", "Tiedosto laulu.bas avattu",
-      kOpened, ""};
+  const std::vector<std::string> expected = {"Tiedoston nimi ei kelpaa, anna uusi nimi: laulu", "",
+                                             "Tiedosto laulu.bas avattu", kOpened, ""};
   EXPECT_EQ(ShownRows(5), expected);
   EXPECT_FALSE(trap_.Running());
   EXPECT_EQ(console_.PollKey(), "q");
@@ -200,11 +200,8 @@ TEST_F(SongFileDialogue, OtherSaveErrorsEndTheCommand) {
     int error;
   };
   const Case cases[] = {
-      {"kansio<enter>3", 75},
-      {"eiole/laulu<enter>1", 76},
-      {"laulu.x<enter>1", 64},
-      {"yhdeksan9<enter>2", 64},
-      {"A:laulu<enter>2", 68},
+      {"kansio<enter>3", 75},    {"eiole/laulu<enter>1", 76}, {"laulu.x<enter>1", 64},
+      {"yhdeksan9<enter>2", 64}, {"A:laulu<enter>2", 68},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(SaveSong, c.keys), c.error) << c.keys;
