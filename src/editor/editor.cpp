@@ -22,7 +22,9 @@ struct KeyBinding {
   void (*command)(Program&);
 };
 
-[[noreturn]] void EndProgram(Program&) { throw ProgramEnd{0}; }
+[[noreturn]] void EndProgram(Program&) {
+  throw ProgramEnd{0};
+}
 
 // The keys in the order they are tested; no key text appears in two rows.
 constexpr KeyBinding kKeyTable[] = {

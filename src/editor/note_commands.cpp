@@ -22,7 +22,9 @@ void AddNote(Program& program, char sent_letter, char cell_letter) {
   AppendCell(program.SongString, MakeCell(cell_letter, program.NoteLength, program.CellWidth));
 }
 
-bool IsNoteLetter(char c) { return c >= 'A' && c <= 'G'; }
+bool IsNoteLetter(char c) {
+  return c >= 'A' && c <= 'G';
+}
 
 }  // namespace
 
@@ -31,7 +33,9 @@ void PlayNote(Program& program, char letter) {
   AddNote(program, static_cast<char>(upper - 'A' + 'a'), upper);
 }
 
-void PlayPause(Program& program) { AddNote(program, 'p', 'P'); }
+void PlayPause(Program& program) {
+  AddNote(program, 'p', 'P');
+}
 
 void RandomNote(Program& program) {
   Console& console = program.console;

@@ -23,7 +23,9 @@ constexpr std::string_view kCellsLeft = " nuottia j\x84ljell\x84";
 constexpr std::string_view kSongFull =
     "0 nuottia j\x84ljell\x84! Et voi tehd\x84 pidemp\x84\x84 kappaletta";
 
-void PrintLine(Console& console, std::string_view text) { console.PrintText(text, true); }
+void PrintLine(Console& console, std::string_view text) {
+  console.PrintText(text, true);
+}
 
 }  // namespace
 

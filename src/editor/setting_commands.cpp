@@ -19,7 +19,9 @@ constexpr float kSlowestTempo = 32;
 constexpr float kFastestTempo = 255;
 
 // ">    " or "<    ": the step, then blanks to the cell's end.
-std::string StepCell(char step, int16_t width) { return std::string(1, step) + Blanks(width - 1); }
+std::string StepCell(char step, int16_t width) {
+  return std::string(1, step) + Blanks(width - 1);
+}
 
 }  // namespace
 
