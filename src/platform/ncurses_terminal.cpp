@@ -119,11 +119,12 @@ std::vector<std::string> Wrap(std::string_view text, int width) {
     at = end + 1;
     while (!word.empty()) {
       std::string& line = lines.back();
-      const size_t room = static_cast<size_t>(width) - line.size() - (line.empty() ? 0 : 1);
-      if (word.size() <= room || (line.empty() && room > 0)) {
+      const int room = width - static_cast<int>(line.size()) - (line.empty() ? 0 : 1);
+      if (static_cast<int>(word.size()) <= room || (line.empty() && room > 0)) {
+        const size_t taken = std::min(static_cast<size_t>(room), word.size());
         if (!line.empty()) line += ' ';
-        line += word.substr(0, room);
-        word.remove_prefix(std::min(room, word.size()));
+        line += word.substr(0, taken);
+        word.remove_prefix(taken);
       } else {
         lines.emplace_back();
       }
