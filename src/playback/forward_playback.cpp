@@ -1,5 +1,3 @@
-#include <string_view>
-
 #include "app/program.h"
 #include "editor/song_string.h"
 #include "platform/console.h"
@@ -7,33 +5,25 @@
 #include "platform/screen.h"
 #include "playback/cell_highlight.h"
 #include "playback/playback.h"
+#include "playback/song_sound.h"
 #include "playback/stop_key.h"
-
-namespace {
-
-// Only these letters begin a command that queues a part. A song without them sounds nothing, so
-// no note covers its redraw, and presenting it early would only write the same frame twice a pass.
-bool CanSound(std::string_view song) {
-  return song.find_first_of("ABCDEFGNPabcdefgnp") != std::string_view::npos;
-}
-
-}  // namespace
 
 void ForwardPlayback(Program& program) {
   Console& console = program.console;
   const std::string& song = program.SongString;
   const int16_t width = program.CellWidth;
   const int cells = CellCount(song, width);
-  const bool present_early = CanSound(song);
+  const bool can_sound = CanSound(song);
   StopKey stop_key(console);
   for (;;) {
     console.ClearScreen();
     console.SetForeground(kSongColour);
     console.MoveCursor(1, 1);
     console.PrintText(song, true);
-    if (present_early) {
+    if (can_sound) {
       // Out with the redraw while a note may still be sounding, not in the one tick the header
-      // and "O1 L4 T125" leave before the first note is due.
+      // and "O1 L4 T125" leave before the first note is due. (A silent song would only write the
+      // grey frame and the red one to the terminal on every pass.)
       stop_key.PresentScreen();
     }
     program.player.PlayMusicString("O1 L4 T125");
@@ -56,5 +46,7 @@ void ForwardPlayback(Program& program) {
       column += width;
       if (stop_key.Pressed()) return;
     }
+    // Nothing sounds and every pass draws the same: sleep until input instead of spinning.
+    if (!can_sound) console.WaitWhileIdle();
   }
 }

@@ -9,6 +9,7 @@
 #include "platform/screen.h"
 #include "playback/cell_highlight.h"
 #include "playback/playback.h"
+#include "playback/song_sound.h"
 #include "playback/stop_key.h"
 
 namespace {
@@ -55,6 +56,7 @@ void ReversePlayback(Program& program) {
   const int16_t width = program.CellWidth;
   const int cells = CellCount(song, width);
   const int length = static_cast<int>(song.size());
+  const bool can_sound = CanSound(song);
   StopKey stop_key(console);
   for (;;) {
     // The octave a forward play ends in when every octave change is a step from octave 1.
@@ -86,5 +88,7 @@ void ReversePlayback(Program& program) {
       highlight.Move(cell, played.Row(), played.Column());
       if (stop_key.Pressed()) return;
     }
+    // Nothing sounds and every pass draws the same: sleep until input instead of spinning.
+    if (!can_sound) console.WaitWhileIdle();
   }
 }

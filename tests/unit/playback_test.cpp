@@ -9,11 +9,13 @@
 
 #include "app/error_trap.h"
 #include "app/program.h"
+#include "editor/song_string.h"
 #include "manual_tone_output.h"
 #include "platform/basic_error.h"
 #include "platform/console.h"
 #include "platform/music_player.h"
 #include "platform/random.h"
+#include "platform/text.h"
 #include "platform/tone_queue.h"
 #include "scripted_terminal.h"
 
@@ -81,7 +83,9 @@ struct Place {
   int row;
   int column;
 };
-Place PlaceOfCell(int i) { return {(i - 1) / 16 + 1, ((i - 1) % 16) * 5 + 1}; }
+Place PlaceOfCell(int i) {
+  return {(i - 1) / 16 + 1, ((i - 1) % 16) * 5 + 1};
+}
 
 const std::string kExample = Song({"T125 ", "C4   ", ">    ", "D4   "});
 
@@ -94,17 +98,29 @@ TEST(Playback, SendsTheCellsInOrderPassAfterPass) {
     Strings sent;
   };
   const Case cases[] = {
-      {"forward example", true, kExample, 7,
+      {"forward example",
+       true,
+       kExample,
+       7,
        {"O1 L4 T125", "T125 ", "C4   ", ">    ", "D4   ", "O1 L4 T125", "T125 "}},
       {"forward header only", true, "T200 ", 4, {"O1 L4 T125", "T200 ", "O1 L4 T125", "T200 "}},
-      {"reverse example", false, kExample, 7,
+      {"reverse example",
+       false,
+       kExample,
+       7,
        {"O 2", "D4   ", "<    ", "C4   ", "T125 ", "O 2", "D4   "}},
       {"reverse header only", false, "T125 ", 4, {"O 1", "T125 ", "O 1", "T125 "}},
       // Only whole step cells count towards the start octave; the octave cell is sent as it is.
-      {"reverse octave cell", false, Song({"T125 ", ">    ", "O3   ", "<    ", "C4   "}), 6,
+      {"reverse octave cell",
+       false,
+       Song({"T125 ", ">    ", "O3   ", "<    ", "C4   "}),
+       6,
        {"O 1", "C4   ", ">    ", "O3   ", "<    ", "T125 "}},
       // The swap compares the whole cell: two steps in one cell go as they are and count nothing.
-      {"reverse double step", false, Song({"T125 ", ">    ", "<<   ", "C4   "}), 6,
+      {"reverse double step",
+       false,
+       Song({"T125 ", ">    ", "<<   ", "C4   "}),
+       5,
        {"O 2", "C4   ", "<<   ", "<    ", "T125 "}},
   };
   for (const Case& c : cases) {
@@ -167,8 +183,8 @@ TEST(Playback, HighlightSitsOnTheCellJustSent) {
     int sent;  // cells sent before the key is read
   };
   const Case cases[] = {
-      {true, 600, 1},   {true, 600, 16},  {true, 600, 17},  {true, 600, 600},
-      {false, 600, 1},  {false, 600, 600}, {false, 17, 1},  {false, 17, 2},
+      {true, 600, 1},  {true, 600, 16},   {true, 600, 17}, {true, 600, 600},
+      {false, 600, 1}, {false, 600, 600}, {false, 17, 1},  {false, 17, 2},
   };
   for (const Case& c : cases) {
     const std::string name = std::string(c.forward ? "forward" : "reverse") + " of " +
@@ -203,8 +219,8 @@ TEST(Playback, KeyDuringTheFirstCellEndsIt) {
       const std::string name = std::string(forward ? "forward " : "reverse ") + key;
       Fixture f(kExample, std::string(key) + "y");
       f.Play(forward);
-      EXPECT_EQ(f.player.sent, forward ? Strings{"O1 L4 T125", "T125 "} : Strings{"O 2", "D4   "})
-          << name;
+      const Strings first_cell = forward ? Strings{"O1 L4 T125", "T125 "} : Strings{"O 2", "D4   "};
+      EXPECT_EQ(f.player.sent, first_cell) << name;
       EXPECT_EQ(f.console.PollKey(), "y") << name;
       EXPECT_EQ(f.console.Foreground(), 2) << name;
       // The song in grey, the reverse sweep with its step shown the other way round, one cell red.
@@ -231,6 +247,36 @@ TEST(Playback, EmptySongWaitsForAKey) {
   }
 }
 
+// The pass's redraw is on the terminal while the note before it still sounds, so writing it out
+// cannot hold up the next note.
+TEST(Playback, ForwardRedrawIsShownBeforeThePassIsSent) {
+  Fixture f(kExample);
+  std::string shown_row;
+  std::vector<int> shown_colours;
+  f.player.on_send = [&](int count) {
+    if (count != 6) return;  // "O1 L4 T125" of the second pass
+    shown_row = f.terminal.RowText(1);
+    for (int column = 1; column <= 20; ++column)
+      shown_colours.push_back(f.terminal.ForegroundAt(1, column));
+    f.terminal.AddKeys("x");
+  };
+  f.Play(true);
+  EXPECT_EQ(shown_row, TrimRight(kExample));
+  EXPECT_EQ(shown_colours, std::vector<int>(20, 8));
+}
+
+// A song that sounds nothing would spin through identical passes, writing to the terminal on each;
+// it sleeps until input instead. Here the key comes only after a pause, which no poll gets past.
+TEST(Playback, SilentSongSleepsUntilInput) {
+  for (const bool forward : {true, false}) {
+    Fixture f(Song({"T125 ", ">    "}), "<wait>x");
+    EXPECT_NO_THROW(f.Play(forward)) << forward;
+    // A pass or two until the frame stops changing (the first clears in another colour).
+    EXPECT_LT(f.player.sent.size(), 20u) << forward;
+    EXPECT_LT(f.terminal.PresentCount(), 10) << forward;
+  }
+}
+
 std::string Repeated(std::string_view cell, int count) {
   std::string text;
   for (int i = 0; i < count; ++i) text += cell;
@@ -243,7 +289,7 @@ TEST(Playback, BadSongsEndWithErrorFive) {
     const char* name;
     bool forward;
     std::string song;
-    int error;             // 0: plays on until the key pressed in the second pass
+    int error;              // 0: plays on until the key pressed in the second pass
     std::string last_sent;  // "" when nothing may be sent
   };
   const Case cases[] = {
