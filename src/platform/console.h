@@ -83,6 +83,7 @@ class Console {
   void PresentIfChanged();
   InputEvent::Kind ReadOneEvent(int timeout_ms);
   void DrainAvailable();
+  std::string TakeKey();
   void AwaitResize(int timeout_ms);
   void ShowSizeNotice();
   bool TerminalBigEnough();

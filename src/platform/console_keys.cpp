@@ -47,13 +47,17 @@ void Console::DrainAvailable() {
   }
 }
 
+std::string Console::TakeKey() {
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
 std::string Console::PollKey() {
   DrainAvailable();
   PresentIfChanged();
   if (keys_.empty()) return {};
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
+  return TakeKey();
 }
 
 void Console::WaitKeyPress() {
@@ -73,9 +77,7 @@ std::string Console::WaitForKey() {
     ReadOneEvent(-1);
     PresentIfChanged();
   }
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
+  return TakeKey();
 }
 
 void Console::WaitWhileIdle() {

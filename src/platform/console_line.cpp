@@ -9,6 +9,14 @@
 
 std::string Console::EditLine(std::string_view prompt) {
   PrintText(prompt, false);
+  // However the input ends (an error from the size notice included), it leaves no cursor.
+  struct InputScope {
+    Console& console;
+    ~InputScope() {
+      console.cursor_visible_ = false;
+      console.input_cells_.clear();
+    }
+  } scope{*this};
   input_cells_.clear();
   input_drawn_length_ = 0;
   // Right after a character in column 80 the line starts on the next row.
@@ -25,7 +33,6 @@ std::string Console::EditLine(std::string_view prompt) {
     if (result == LineKeyResult::Accept) break;
   }
   cursor_visible_ = false;
-  input_cells_.clear();
   // The line ends from the cursor's row, wherever the rest of the entry reaches.
   NextRow();
   return std::move(line.text);
@@ -37,9 +44,7 @@ std::string Console::NextInputKey() {
     PresentIfChanged();
     ReadOneEvent(-1);
   }
-  std::string key = std::move(keys_.front());
-  keys_.pop_front();
-  return key;
+  return TakeKey();
 }
 
 Console::Position Console::NextInputPosition(Position from) {

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/basic_error.h"
+#include "platform/console.h"
 #include "platform/line_input_edit.h"
 #include "scripted_terminal.h"
 
@@ -132,6 +134,165 @@ TEST(LineInputEdit, EnterAndCtrlCEndTheLine) {
   EXPECT_EQ(Edit("ab<enter>").last, LineKeyResult::Accept);
   EXPECT_EQ(Edit("ab<enter>").line.text, "ab");
   EXPECT_EQ(Edit("ab<c-c>").last, LineKeyResult::Break);
+}
+
+// The line input through the console: what the screen shows while and after editing.
+class LineInputTest : public testing::Test {
+ protected:
+  std::string Row(int row) const { return RowText(console.Screen(), row); }
+  void Type(std::string_view keys) { terminal.AddKeys(keys); }
+
+  ScriptedTerminal terminal;
+  Console console{terminal};
+};
+
+TEST_F(LineInputTest, PromptAndEchoWhereTheCursorStands) {
+  console.MoveCursor(5, 3);
+  Type("abc");
+  EXPECT_THROW(console.InputText("Nimi: "), ScriptEnd);  // waiting for more
+  // Shown before waiting, with the cursor after the echo.
+  EXPECT_EQ(terminal.RowText(5), "  Nimi: abc");
+  EXPECT_TRUE(terminal.CursorVisible());
+  EXPECT_EQ(terminal.CursorRow(), 5);
+  EXPECT_EQ(terminal.CursorColumn(), 12);
+
+  Type("x<enter>");
+  console.MoveCursor(7, 1);
+  EXPECT_EQ(console.InputText("? "), "x");
+  EXPECT_EQ(Row(7), "? x");
+  EXPECT_EQ(console.CursorRow(), 8);
+  EXPECT_EQ(console.CursorColumn(), 1);
+  EXPECT_FALSE(console.CursorVisible());
+}
+
+TEST_F(LineInputTest, ShorterLineLeavesNoStaleCharacters) {
+  console.SetForeground(2);
+  Type("abcdef<home><del><del><wait>");
+  EXPECT_THROW(console.InputText("> "), ScriptEnd);
+  EXPECT_EQ(terminal.RowText(1), "> cdef");
+  EXPECT_EQ(terminal.ForegroundAt(1, 8), 2);  // erased in the current colour
+  EXPECT_EQ(terminal.CursorColumn(), 3);
+}
+
+TEST_F(LineInputTest, LongEntryWrapsAndEndsFromTheCursorsRow) {
+  const std::string hundred(100, 'w');
+  Type(hundred + "<enter>" + hundred + "<home><enter>");
+  console.MoveCursor(10, 1);
+  EXPECT_EQ(console.InputText("P: "), hundred);
+  EXPECT_EQ(Row(10), "P: " + hundred.substr(0, 77));
+  EXPECT_EQ(Row(11), hundred.substr(77));
+  EXPECT_EQ(console.CursorRow(), 12);
+
+  console.MoveCursor(20, 1);
+  EXPECT_EQ(console.InputText("P: "), hundred);
+  EXPECT_EQ(console.CursorRow(), 21);  // the cursor was in the entry's first row
+  EXPECT_EQ(console.CursorColumn(), 1);
+}
+
+TEST_F(LineInputTest, EntryThatFillsARowMovesTheCursorOn) {
+  const std::string eighty(80, 'e');
+  Type(eighty);
+  EXPECT_THROW(console.InputText(""), ScriptEnd);
+  EXPECT_EQ(terminal.CursorRow(), 2);
+  EXPECT_EQ(terminal.CursorColumn(), 1);
+
+  // A prompt that fills its row: the entry starts on the next one.
+  console.ClearScreen();
+  Type("ab<enter>");
+  EXPECT_EQ(console.InputText(eighty), "ab");
+  EXPECT_EQ(Row(2), "ab");
+  EXPECT_EQ(console.CursorRow(), 3);
+}
+
+TEST_F(LineInputTest, EntryInTheLastRowsScrollsWithTheScreen) {
+  console.MoveCursor(49, 1);
+  // From row 49 the screen scrolls as soon as the entry needs another row, and an edit at the
+  // start afterwards lands in the entry's first row, now row 48.
+  Type(std::string(100, 's') + "<home>X<enter>");
+  EXPECT_EQ(console.InputText("Q: "), "X" + std::string(99, 's'));
+  EXPECT_EQ(Row(47), "");
+  EXPECT_EQ(Row(48), "Q: X" + std::string(76, 's'));
+  EXPECT_EQ(Row(49), std::string(23, 's'));
+  EXPECT_EQ(console.CursorRow(), 49);
+  EXPECT_EQ(console.CursorColumn(), 1);
+}
+
+TEST_F(LineInputTest, EntryFromRow50ContinuesInRow49LikePrintedText) {
+  console.MoveCursor(50, 1);
+  Type(std::string(85, 'r') + "<home>X<enter>");
+  EXPECT_EQ(console.InputText(""), "X" + std::string(84, 'r'));
+  EXPECT_EQ(Row(50), "X" + std::string(79, 'r'));
+  // The line end from row 50 scrolled once more.
+  EXPECT_EQ(Row(48), std::string(5, 'r'));
+  EXPECT_EQ(Row(49), "");
+  EXPECT_EQ(console.CursorRow(), 49);
+}
+
+TEST_F(LineInputTest, EscErasesAWrappedEntry) {
+  console.MoveCursor(49, 1);
+  Type(std::string(100, 's') + "<esc><enter>");
+  EXPECT_EQ(console.InputText("Q: "), "");
+  EXPECT_EQ(Row(48), "Q:");
+  EXPECT_EQ(Row(49), "");
+  EXPECT_EQ(console.CursorRow(), 49);
+}
+
+TEST_F(LineInputTest, LimitBeepsAndDropsTheKey) {
+  Type(std::string(255, 'a') + "bc<enter>");
+  console.MoveCursor(40, 1);
+  EXPECT_EQ(console.InputText(""), std::string(255, 'a'));
+  EXPECT_EQ(terminal.BeepCount(), 2);
+  EXPECT_EQ(Row(43), std::string(15, 'a'));
+  EXPECT_EQ(Row(44), "");
+}
+
+TEST_F(LineInputTest, KeysWithoutARoleBeep) {
+  Type("a<up><pgdn>\x01<f3>b<enter>");
+  EXPECT_EQ(console.InputText(""), "ab");
+  EXPECT_EQ(terminal.BeepCount(), 3);
+}
+
+TEST_F(LineInputTest, KeysAlreadyQueuedAreTypedFirst) {
+  Type("zab<wait><enter>");
+  EXPECT_EQ(console.PollKey(), "z");  // "a" and "b" were read along and wait in the queue
+  EXPECT_EQ(console.InputText(""), "ab");
+}
+
+TEST_F(LineInputTest, CtrlCBreaksOutOfTheProgram) {
+  struct Case {
+    const char* keys;
+    const char* row1;
+  };
+  const Case cases[] = {
+      {"ab<c-c><wait>k", "> ab*Break*"},
+      {"abcdef<home><right><c-c><wait>k", "> a*Break*"},  // where the cursor stands
+  };
+  for (const Case& c : cases) {
+    ScriptedTerminal script(c.keys);
+    Console input(script);
+    try {
+      input.InputText("> ");
+      ADD_FAILURE() << c.keys << ": no break";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.status, 0) << c.keys;
+    }
+    // Shown before the wait for the key, which used it up.
+    EXPECT_EQ(script.RowText(1), c.row1) << c.keys;
+    EXPECT_EQ(script.RowText(2), "Hit any key to return to system") << c.keys;
+    EXPECT_FALSE(script.CursorVisible()) << c.keys;
+    EXPECT_TRUE(script.ScriptEmpty()) << c.keys;
+  }
+  ScriptedTerminal no_key("x<c-c>");
+  Console waiting(no_key);
+  EXPECT_THROW(waiting.InputText(""), ScriptEnd);  // still waiting for the key
+}
+
+TEST_F(LineInputTest, WindowShrunkDuringTheInputGoesOnWhereItWas) {
+  console.SetScreenSize(80, 50);
+  Type("ab<resize:70x40><wait><resize:80x50>c<enter>");
+  EXPECT_EQ(console.InputText("> "), "abc");
+  EXPECT_EQ(terminal.SizeNoticeCount(), 1);
+  EXPECT_EQ(Row(1), "> abc");
 }
 
 }  // namespace
