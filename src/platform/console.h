@@ -52,7 +52,7 @@ class Console {
   int CursorColumn() const { return column_; }
   int Foreground() const { return foreground_; }
   bool CursorVisible() const { return cursor_visible_; }
-  // The sizes involved when the user refused to enlarge a too-small window.
+  // The window size found when the user refused to enlarge a too-small window.
   std::optional<TerminalSize> RefusedSize() const { return refused_size_; }
 
  private:
@@ -84,11 +84,13 @@ class Console {
   InputEvent::Kind ReadOneEvent(int timeout_ms);
   void DrainAvailable();
   std::string TakeKey();
+
+  // The window size (console.cpp).
   void AwaitResize(int timeout_ms);
   void ShowSizeNotice();
   bool TerminalBigEnough();
 
-  // Line input (console_input.cpp).
+  // Line input (console_line.cpp, console_input.cpp).
   std::string EditLine(std::string_view prompt);
   std::string NextInputKey();
   Position NextInputPosition(Position from);

@@ -20,8 +20,8 @@ std::string ValueOf(const std::string& raw) {
   if (first == std::string::npos) return {};
   if (raw[first] == kQuote) {
     const std::size_t closing = raw.find(kQuote, first + 1);
-    return raw.substr(first + 1, closing == std::string::npos ? std::string::npos
-                                                              : closing - first - 1);
+    return raw.substr(first + 1,
+                      closing == std::string::npos ? std::string::npos : closing - first - 1);
   }
   const std::size_t last = raw.find_last_not_of(' ');
   return raw.substr(first, last - first + 1);

@@ -12,9 +12,13 @@ constexpr int16_t kDeviceUnavailable = 68;
 constexpr std::size_t kMaxCharsBeforeDot = 8;
 constexpr std::string_view kRefusedCharacters = "\"+,;<=>[]|*?";
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c) {
+  return c == '/' || c == '\\';
+}
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 bool HasDriveLetter(std::string_view name) {
   return name.size() >= 2 && IsLetter(name[0]) && name[1] == ':';

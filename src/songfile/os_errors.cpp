@@ -10,15 +10,11 @@ struct Mapping {
   int16_t number;
 };
 
-// The same on every step.
+// The same on every step. No medium in a drive is "Disk not ready"; ENOTDIR means a part of
+// the path is no directory.
 constexpr Mapping kCommon[] = {
-    {ENOMEDIUM, 71},  // no medium in the drive: "Disk not ready"
-    {EMEDIUMTYPE, 72},
-    {ENOMEM, 7},
-    {ENAMETOOLONG, 64},
-    {ENOTDIR, 76},  // a part of the path is no directory
-    {EMFILE, 67},
-    {ENFILE, 67},
+    {ENOMEDIUM, 71}, {EMEDIUMTYPE, 72}, {ENOMEM, 7},  {ENAMETOOLONG, 64},
+    {ENOTDIR, 76},   {EMFILE, 67},      {ENFILE, 67},
 };
 
 constexpr Mapping kOpenForReading[] = {
@@ -26,11 +22,11 @@ constexpr Mapping kOpenForReading[] = {
     {ENODEV, 75}, {EBUSY, 70},  {EAGAIN, 70}, {ETXTBSY, 70}, {EIO, 57},
 };
 
+// Only a file that vanished under us or a link to nothing gives ENOENT here. No space while
+// creating is a full directory or a file system out of entries.
 constexpr Mapping kCreate[] = {
-    // Only a target that vanished under us or a dangling link can give ENOENT here.
-    {ENOENT, 53}, {EACCES, 75}, {EPERM, 75}, {EISDIR, 75},  {ENXIO, 75},
-    {ENODEV, 75}, {EROFS, 70},  {EBUSY, 70}, {ETXTBSY, 70}, {EAGAIN, 70},
-    // Creating an entry in a full directory or on a file system without free inodes.
+    {ENOENT, 53}, {EACCES, 75}, {EPERM, 75}, {EISDIR, 75}, {ENXIO, 75},
+    {ENODEV, 75}, {EROFS, 70},  {EBUSY, 70}, {EAGAIN, 70}, {ETXTBSY, 70},
     {ENOSPC, 67}, {EDQUOT, 67}, {EIO, 57},
 };
 
@@ -57,7 +53,8 @@ std::span<const Mapping> StepTable(FileStep step) {
   return {};
 }
 
-// What each step answers when nothing in its table matches.
+// What each step answers when nothing in its table matches, a loop of links (ELOOP) among
+// them: an open the host refuses lets the user name another file.
 int16_t Otherwise(FileStep step) {
   switch (step) {
     case FileStep::kOpenForReading:

@@ -10,7 +10,9 @@ constexpr std::string_view kStatementKeyword = "PLAY ";
 constexpr int kPieceStart = 7;   // after the keyword, its blank and the opening quote
 constexpr int kFrameLength = 7;  // the keyword, its blank and both quotes
 
-bool IsStatementLayout(std::string_view file_kind) { return file_kind == ".bas"; }
+bool IsStatementLayout(std::string_view file_kind) {
+  return file_kind == ".bas";
+}
 
 std::string Statement(std::string_view piece) {
   return std::string(kStatementKeyword) + '"' + std::string(piece) + '"';

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <new>
+#include <optional>
+#include <utility>
 
 #include "platform/basic_error.h"
 #include "songfile/file_name_rules.h"
@@ -14,6 +16,7 @@
 
 namespace {
 
+constexpr int16_t kOutOfMemory = 7;
 constexpr int16_t kOutOfStringSpace = 14;
 constexpr int16_t kPathFileAccess = 75;
 constexpr int16_t kPathNotFound = 76;
@@ -54,53 +57,61 @@ std::string ResolvedPath(const std::string& path) {
   return result;
 }
 
-}  // namespace
+struct WriteTarget {
+  std::string path;
+  std::optional<mode_t> replaced_mode;  // the permissions of the file it replaces
+};
 
-// The song goes to a new file in the target's directory and replaces the target only once all
-// of it is written, so a failed save never leaves a cut-off song where the old one was.
-TextFileWriter::TextFileWriter(std::string_view full_name) {
-  CheckFileName(full_name);
-  const std::string path = HostPath(full_name);
+// Where the song is to go, refused when no song could be written there.
+WriteTarget CheckWriteTarget(const std::string& path) {
   struct stat info {};
-  const bool replacing = stat(path.c_str(), &info) == 0;
-  if (replacing) {
+  if (stat(path.c_str(), &info) == 0) {
     if (!S_ISREG(info.st_mode)) RaiseError(kPathFileAccess);
     if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
       RaiseHostError(FileStep::kCreate, errno, path);
     }
-    target_path_ = ResolvedPath(path);
-  } else {
-    const int error = errno;
-    // A link to nothing gives ENOENT too, and counts as a file not found.
-    if (error != ENOENT || IsSymbolicLink(path) || !IsDirectory(ParentOf(path))) {
-      RaiseHostError(FileStep::kCreate, error, path);
-    }
-    target_path_ = path;
+    return {ResolvedPath(path), info.st_mode & 07777};
   }
-  const std::string directory = ParentOf(target_path_);
+  const int error = errno;
+  // A link to nothing gives ENOENT too, and counts as a file not found.
+  if (error != ENOENT || IsSymbolicLink(path) || !IsDirectory(ParentOf(path))) {
+    RaiseHostError(FileStep::kCreate, error, path);
+  }
+  return {path, std::nullopt};
+}
+
+}  // namespace
+
+// The song goes to a new file in the target's directory and replaces the target only once all
+// of it is written, so a failed save never leaves a cut-off song where the old one was.
+TextFileWriter::TextFileWriter(std::string_view full_name) try {
+  CheckFileName(full_name);
+  const WriteTarget target = CheckWriteTarget(HostPath(full_name));
+  target_path_ = target.path;
+  CreatePendingFile(ParentOf(target_path_));
+  if (target.replaced_mode && fchmod(file_.Get(), *target.replaced_mode) != 0) {
+    RaiseError(ErrorNumber(FileStep::kCreate, errno));
+  }
+  buffer_.reserve(kWriteBufferBytes);
+} catch (const std::bad_alloc&) {
+  RaiseError(kOutOfMemory);
+}
+
+void TextFileWriter::CreatePendingFile(const std::string& directory) {
   const std::string prefix = directory + "/.lurutin-" + std::to_string(getpid()) + "-";
   for (int attempt = 0;; ++attempt) {
-    const std::string candidate = prefix + std::to_string(attempt) + ".tmp";
-    file_.Reset(open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                     kNewFileMode));
+    std::string candidate = prefix + std::to_string(attempt) + ".tmp";
+    file_.Reset(
+        open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kNewFileMode));
     if (file_.IsOpen()) {
-      temporary_path_ = candidate;
-      break;
+      pending_.path = std::move(candidate);
+      return;
     }
     if (errno != EEXIST || attempt + 1 == kTemporaryNameAttempts) {
       RaiseHostError(FileStep::kCreate, errno, target_path_);
     }
   }
-  // The replaced file's permissions carry over.
-  if (replacing && fchmod(file_.Get(), info.st_mode & 07777) != 0) {
-    const int error = errno;
-    Discard();
-    RaiseError(ErrorNumber(FileStep::kCreate, error));
-  }
-  buffer_.reserve(kWriteBufferBytes);
 }
-
-TextFileWriter::~TextFileWriter() { Discard(); }
 
 void TextFileWriter::WriteLine(std::string_view text) {
   buffer_.append(text);
@@ -112,8 +123,8 @@ void TextFileWriter::Close() {
   Flush();
   if (fsync(file_.Get()) != 0) Fail(errno);
   if (const int error = file_.Close(); error != 0) Fail(error);
-  if (rename(temporary_path_.c_str(), target_path_.c_str()) != 0) Fail(errno);
-  temporary_path_.clear();
+  if (rename(pending_.path.c_str(), target_path_.c_str()) != 0) Fail(errno);
+  pending_.path.clear();
 }
 
 void TextFileWriter::Flush() {
@@ -130,19 +141,18 @@ void TextFileWriter::Flush() {
 }
 
 void TextFileWriter::Fail(int error) {
-  Discard();
+  file_.Close();
+  pending_.Remove();
   RaiseError(ErrorNumber(FileStep::kWrite, error));
 }
 
-void TextFileWriter::Discard() {
-  file_.Close();
-  if (!temporary_path_.empty()) {
-    unlink(temporary_path_.c_str());
-    temporary_path_.clear();
-  }
+void TextFileWriter::PendingFile::Remove() {
+  if (path.empty()) return;
+  unlink(path.c_str());
+  path.clear();
 }
 
-TextFileReader::TextFileReader(std::string_view full_name)
+TextFileReader::TextFileReader(std::string_view full_name) try
     : fields_([this](char* buffer, std::size_t capacity) { return Refill(buffer, capacity); }) {
   CheckFileName(full_name);
   const std::string path = HostPath(full_name);
@@ -153,6 +163,8 @@ TextFileReader::TextFileReader(std::string_view full_name)
   struct stat info {};
   if (fstat(file_.Get(), &info) != 0) RaiseError(ErrorNumber(FileStep::kOpenForReading, errno));
   if (!S_ISREG(info.st_mode)) RaiseError(kPathFileAccess);
+} catch (const std::bad_alloc&) {
+  RaiseError(kOutOfMemory);
 }
 
 std::string TextFileReader::ReadField() {
@@ -163,7 +175,9 @@ std::string TextFileReader::ReadField() {
   }
 }
 
-void TextFileReader::Close() { file_.Close(); }
+void TextFileReader::Close() {
+  file_.Close();
+}
 
 std::size_t TextFileReader::Refill(char* buffer, std::size_t capacity) {
   for (;;) {

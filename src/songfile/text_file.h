@@ -7,15 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "songfile/file_descriptor.h"
 #include "songfile/field_reader.h"
+#include "songfile/file_descriptor.h"
 
 class TextFileWriter {
  public:
   // Checks that `full_name` may be written; the song goes to a new file beside it until Close.
   explicit TextFileWriter(std::string_view full_name);
-  // Without a Close the new file is removed and the old one stays as it was.
-  ~TextFileWriter();
   TextFileWriter(const TextFileWriter&) = delete;
   TextFileWriter& operator=(const TextFileWriter&) = delete;
 
@@ -25,12 +23,23 @@ class TextFileWriter {
   void Close();
 
  private:
+  // The new file, removed on every way out unless it was put in place; without a Close the old
+  // file stays as it was.
+  struct PendingFile {
+    PendingFile() = default;
+    ~PendingFile() { Remove(); }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    void Remove();
+    std::string path;
+  };
+
+  void CreatePendingFile(const std::string& directory);
   void Flush();
   [[noreturn]] void Fail(int error);
-  void Discard();
 
   std::string target_path_;
-  std::string temporary_path_;  // empty once the file is in place
+  PendingFile pending_;
   FileDescriptor file_;
   std::string buffer_;
 };

@@ -1,5 +1,3 @@
-#include "songfile/field_reader.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "platform/basic_error.h"
+#include "songfile/field_reader.h"
 
 namespace {
 
@@ -87,12 +86,24 @@ TEST(FieldReader, FieldRule) {
       {"\n\"x\" ", {"x"}, 0},
       {"x\"y\"", {"x\"y\""}, 0},
       // Byte 26 ends the data wherever it stands.
-      {"abc\x1a" "def", {"abc"}, 0},
-      {"\"ab\x1a" "cd\"", {"ab"}, 0},
-      {"\x1a" "abc", {}, 0},
+      {"abc\x1a"
+       "def",
+       {"abc"},
+       0},
+      {"\"ab\x1a"
+       "cd\"",
+       {"ab"},
+       0},
+      {"\x1a"
+       "abc",
+       {},
+       0},
       // Only blanks before the end.
       {"ab   \r\n   ", {"ab"}, 62},
-      {"ab,   \x1a" "x", {"ab"}, 62},
+      {"ab,   \x1a"
+       "x",
+       {"ab"},
+       62},
   };
   for (const Case& c : cases) {
     for (std::size_t buffer_bytes : {1, 2, 3, 65536}) {

@@ -1,5 +1,3 @@
-#include "songfile/song_layouts.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "editor/song_string.h"
+#include "songfile/song_layouts.h"
 #include "songfile_test_files.h"
 
 namespace {
@@ -119,17 +118,21 @@ TEST(SongLayouts, FilesFromElsewhere) {
       {"  C4   D4,E4\r\n", ".mus", "C4   D4   ", 0},
       {"C4\nD4\nE4\n", ".mus", "C4D4E4    ", 0},  // line feeds alone join the lines
       {"\"  C4 \" rest", ".mus", "  C4 ", 0},
-      {"T125 C4\x1a" "D4", ".mus", "T125 C4   ", 0},
+      {"T125 C4\x1a"
+       "D4",
+       ".mus", "T125 C4   ", 0},
       {"\r\n", ".mus", "", 0},
       {"", ".mus", "", 62},
       {"     ", ".txt", "", 62},
-      {"\x1a" "C4", ".txt", "", 62},
+      {"\x1a"
+       "C4",
+       ".txt", "", 62},
       {"", ".bas", "", 0},
       {"\x1a", ".bas", "", 0},
       {"PLAY \"C4   \"\r\n", ".bas", "C4   ", 0},
       {"10 PLAY \"C4   \"\r\n", ".bas", "Y \"C4     ", 0},  // six characters dropped unseen
       {"123456abcdeX\r\n1234567\r\n", ".bas", "abcde", 0},
-      {"PLAY \"C4   \"\r\n\r\n", ".bas", "", 5},     // a blank line
+      {"PLAY \"C4   \"\r\n\r\n", ".bas", "", 5},        // a blank line
       {"PLAY \"C4   \"\r\n123456\r\n", ".bas", "", 5},  // a line shorter than 7
       {"PLAY \"C4   \"\r\n   ", ".bas", "", 62},
       {std::string(kMaxFieldLength, 'C'), ".mus", "", 5},  // padding would pass 32767

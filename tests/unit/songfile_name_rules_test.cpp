@@ -1,11 +1,10 @@
-#include "songfile/file_name_rules.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 
 #include "platform/basic_error.h"
+#include "songfile/file_name_rules.h"
 
 namespace {
 
@@ -34,20 +33,20 @@ TEST(SongFileNames, Rules) {
       {"../laulu.mus", 0},
       {"./laulu.mus", 0},
       {"a//laulu.mus", 0},
-      {"\x84\x94\x8e.mus", 0},      // code page 437 letters are fine
-      {"laulu.x.mus", 64},          // two dots in one part
-      {".mus", 64},                 // an empty name: the part starts with a dot
+      {"\x84\x94\x8e.mus", 0},  // code page 437 letters are fine
+      {"laulu.x.mus", 64},      // two dots in one part
+      {".mus", 64},             // an empty name: the part starts with a dot
       {"kappale/.mus", 64},
       {"kappale\\.mus", 64},
-      {"pitkakansio/a.mus", 64},    // a directory part is held to the same length
+      {"pitkakansio/a.mus", 64},  // a directory part is held to the same length
       {"kan.sio/a.mus", 0},
       {"...mus", 64},
-      {"ab:c.mus", 64},             // a colon only after a drive letter at the start
+      {"ab:c.mus", 64},  // a colon only after a drive letter at the start
       {"1:laulu.mus", 64},
-      {"C:laulu.mus", 68},          // this host has no drives
+      {"C:laulu.mus", 68},  // this host has no drives
       {"c:\\laulu.mus", 68},
       {"C:laulu:x.mus", 64},
-      {"C:laulu.x.mus", 64},        // a broken name is 64 before the drive is looked at
+      {"C:laulu.x.mus", 64},  // a broken name is 64 before the drive is looked at
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ErrorOf(c.name), c.error) << c.name;

@@ -100,8 +100,8 @@ class SmallFileSystem {
     if (unshare(CLONE_NEWNS) != 0) return;
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return;
     const std::string options = "size=" + std::to_string(bytes);
-    mounted_ = mount("tmpfs", directory.c_str(), "tmpfs", read_only ? MS_RDONLY : 0,
-                     options.c_str()) == 0;
+    mounted_ =
+        mount("tmpfs", directory.c_str(), "tmpfs", read_only ? MS_RDONLY : 0, options.c_str()) == 0;
   }
   ~SmallFileSystem() {
     if (mounted_) umount2(directory_.c_str(), MNT_DETACH);

@@ -1,5 +1,3 @@
-#include "songfile/text_file.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -8,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "songfile/text_file.h"
 #include "songfile_test_files.h"
 
 namespace {
@@ -98,16 +97,13 @@ TEST(TextFileWriter, RefusedTargets) {
     int error;
   };
   const Case cases[] = {
-      {"kansio.mus", 75},     // a directory
-      {"taysi.mus", 75},      // a device
-      {"tyhja.mus", 75},
-      {"putki.mus", 75},      // a FIFO: refused before anything could block
-      {"eiole/x.mus", 76},    // a missing directory
-      {"eiole/ei/x.mus", 76},
-      {"tavallin/x.mus", 76}, // a file where a directory should be
-      {"irti.mus", 53},       // a link to nothing reads as not found
-      {"bad;name.mus", 64},
-      {"C:laulu.mus", 68},
+      {"kansio.mus", 75},                         // a directory
+      {"taysi.mus", 75},                          // a device
+      {"tyhja.mus", 75},      {"putki.mus", 75},  // a FIFO: refused before anything could block
+      {"eiole/x.mus", 76},                        // a missing directory
+      {"eiole/ei/x.mus", 76}, {"tavallin/x.mus", 76},  // a file where a directory should be
+      {"irti.mus", 53},                                // a link to nothing reads as not found
+      {"bad;name.mus", 64},   {"C:laulu.mus", 68},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ErrorOf([&] { TextFileWriter file(c.name); }), c.error) << c.name;
@@ -181,17 +177,12 @@ TEST(TextFileReader, RefusedOpens) {
     int error;
   };
   const Case cases[] = {
-      {"eiole.mus", 53},
-      {"irti.mus", 53},
-      {"Eiole.MUS", 53},
-      {"eiole/x.mus", 76},
-      {"tavallin/x.mus", 76},
-      {"kansio.mus", 75},
-      {"nollat.mus", 75},  // a device that never ends is never read
-      {"taysi.mus", 75},
-      {"putki.mus", 75},   // nobody writes to the FIFO: the open must not wait
-      {"a\tb.mus", 64},
-      {"d:laulu.mus", 68},
+      {"eiole.mus", 53},      {"irti.mus", 53},    {"Eiole.MUS", 53},  {"eiole/x.mus", 76},
+      {"tavallin/x.mus", 76}, {"kansio.mus", 75},  {"nollat.mus", 75},  // a device that never ends
+                                                                        // is never read
+      {"taysi.mus", 75},      {"putki.mus", 75},  // nobody writes to the FIFO: the open must not
+                                                  // wait
+      {"a\tb.mus", 64},       {"d:laulu.mus", 68},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ErrorOf([&] { TextFileReader file(c.name); }), c.error) << c.name;
