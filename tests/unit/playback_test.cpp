@@ -136,43 +136,42 @@ TEST(Playback, SendsTheCellsInOrderPassAfterPass) {
 }
 
 // What reaches the listener: the notes in the octaves the steps give, each part starting the tick
-// the one before it ends.
+// the one before it ends. Each pass starts from its own octave; a reverse pass sets no tempo
+// before its notes, so the first plays at the player's tempo (120 here) and later ones at the
+// header's.
 TEST(Playback, SoundsTheSongBackToBack) {
+  struct Sound {
+    int hz;  // 0 for the articulation gap
+    int ticks;
+    bool operator==(const Sound&) const = default;
+  };
   struct Case {
     const char* name;
     bool forward;
-    int press_at_send;  // the second pass's first note
-    std::vector<int> note_hz;
+    int press_at_send;  // the second pass's first note, which sounds on after the return
+    std::vector<Sound> sounds;
   };
+  const Sound c_125{131, 252}, d_125{294, 252}, gap_125{0, 36};
+  const Sound c_120{131, 262}, d_120{294, 262}, gap_120{0, 37};
   const Case cases[] = {
-      {"forward", true, 8, {131, 294}},  // C in octave 1, then D an octave up
-      {"reverse", false, 7, {294, 131}},
+      {"forward", true, 8, {c_125, gap_125, d_125, gap_125, c_125, gap_125}},
+      {"reverse", false, 7, {d_120, gap_120, c_120, gap_120, d_125, gap_125}},
   };
   for (const Case& c : cases) {
     Fixture f(kExample);
     f.PressKeyAtSend(c.press_at_send);
     f.Play(c.forward);
     f.output.RunUntilIdle();
-    std::vector<int> note_hz;
-    const auto& taken = f.output.Taken();
-    ASSERT_FALSE(taken.empty()) << c.name;
+    std::vector<Sound> sounds;
+    const std::vector<TakenPart>& taken = f.output.Taken();
     for (std::size_t k = 0; k < taken.size(); ++k) {
-      const TonePart& part = taken[k].part;
-      if (part.kind == TonePart::Kind::Note) {
-        note_hz.push_back(part.frequency_hz);
-        EXPECT_EQ(part.duration_ticks, 252) << c.name << " part " << k;  // 7/8 of a quarter
-      } else {
-        EXPECT_EQ(part.duration_ticks, 36) << c.name << " part " << k;
-      }
+      sounds.push_back({taken[k].part.frequency_hz, taken[k].part.duration_ticks});
       if (k > 0) {
         EXPECT_EQ(taken[k].start_tick, taken[k - 1].start_tick + taken[k - 1].part.duration_ticks)
             << c.name << " part " << k;
       }
     }
-    // Every pass starts from the same octave; the note playback stopped at sounds on after it.
-    std::vector<int> expected = c.note_hz;
-    expected.push_back(c.note_hz.front());
-    EXPECT_EQ(note_hz, expected) << c.name;
+    EXPECT_TRUE(sounds == c.sounds) << c.name;
   }
 }
 
