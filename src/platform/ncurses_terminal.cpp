@@ -89,8 +89,7 @@ termios TerminalModes() {
 // Owns the curses screen; ending it gives the terminal back its modes and its main screen.
 class CursesScreen {
  public:
-  explicit CursesScreen(const termios& modes)
-      : modes_(modes), screen_(newterm(nullptr, stdout, stdin)) {
+  explicit CursesScreen(const termios& modes) : modes_(modes), screen_(Start()) {
     if (screen_ == nullptr) {
       const char* term = std::getenv("TERM");
       throw std::runtime_error(std::string("unknown terminal type: ") + (term ? term : "(unset)"));
@@ -105,6 +104,13 @@ class CursesScreen {
   CursesScreen& operator=(const CursesScreen&) = delete;
 
  private:
+  static SCREEN* Start() {
+    // The window's real size, not LINES and COLUMNS a shell may have exported long ago.
+    use_env(FALSE);
+    use_tioctl(TRUE);
+    return newterm(nullptr, stdout, stdin);
+  }
+
   termios modes_;
   SCREEN* screen_;
 };

@@ -74,6 +74,13 @@ TEST(NcursesTerminal, FewerColoursFallBack) {
   }
 }
 
+TEST(NcursesTerminal, SizeIsTheWindowsNotTheEnvironments) {
+  SessionOptions options = Probe({90, 52});
+  options.environment = {{"COLUMNS", "40"}, {"LINES", "10"}};
+  TerminalSession session(options);
+  EXPECT_TRUE(session.WaitForText(kCountRow, "size 90x52"));
+}
+
 TEST(NcursesTerminal, WithoutUtf8ShowsAsciiStandIns) {
   SessionOptions options = Probe();
   options.environment = {{"LANG", "C"}, {"LC_ALL", "C"}};
