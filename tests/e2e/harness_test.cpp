@@ -92,6 +92,24 @@ TEST(TerminalSession, SizeRequestsAreNotedAndGrantedWhenAsked) {
   }
 }
 
+TEST(TerminalSession, ComparesWithAGoldenScreen) {
+  TerminalSession session(Shell("printf 'hello w\\303\\244\\n\\n  \\342\\230\\272  \\n'"));
+  ASSERT_EQ(session.WaitForExit(), ExitStatus::Code(0));
+  const std::filesystem::path file = session.WorkingDirectory() / "golden.txt";
+  std::ofstream(file) << "hello w\u00e4\r\n\n  \u263a\n";
+  const ScreenRows rows = ReadScreenFile(file);
+  EXPECT_EQ(rows, (ScreenRows{"hello w\x84", "", "  \x01"}));
+  EXPECT_TRUE(session.WaitForScreen(rows));
+
+  const testing::AssertionResult wrong = CompareScreen(session.Screen(), {"hello", "", "  \x01"});
+  EXPECT_FALSE(wrong);
+  EXPECT_NE(std::string(wrong.message())
+                .find("row 1\n  expected \"hello\"\n     found \"hello w\u00e4\""),
+            std::string::npos)
+      << wrong.message();
+  EXPECT_FALSE(CompareScreen(session.Screen(), rows, 2));  // shifted by a row
+}
+
 TEST(TerminalSession, WaitsGiveUpWithTheScreen) {
   TerminalSession session(Shell("echo something else; sleep 5"));
   const testing::AssertionResult waited = session.WaitForText(1, "never", Timeout{300});

@@ -41,25 +41,10 @@ const std::vector<std::string> kCreditsRows = {
     "Kelpurille ja kaikille t\x84m\x84n ohjelman k\x84ytt\x84jille - Innostuksesta",
 };
 
-// The whole screen is these rows from the top, every other row blank.
-testing::AssertionResult ScreenIs(TerminalSession& session, int first_row,
-                                  const std::vector<std::string>& rows) {
-  return session.WaitUntil(
-      [&] {
-        for (int row = 1; row <= 50; ++row) {
-          const int index = row - first_row;
-          const bool listed = index >= 0 && index < static_cast<int>(rows.size());
-          if (session.TrimmedRow(row) != (listed ? rows[index] : "")) return false;
-        }
-        return true;
-      },
-      "the expected screen");
-}
-
 testing::AssertionResult ShowsMenu(TerminalSession& session) {
   std::vector<std::string> rows = {kTitleRow, "", ""};
   rows.insert(rows.end(), kMenuRows.begin(), kMenuRows.end());
-  return ScreenIs(session, 2, rows);
+  return session.WaitForScreen(rows, 2);
 }
 
 TEST(MainMenu, DrawnInGreenWithTheTitleCentred) {
@@ -135,7 +120,7 @@ TEST(MainMenu, HelpAndCreditsPagesAndBack) {
   for (const Case& c : cases) {
     ASSERT_TRUE(ShowsMenu(session)) << c.choice;
     session.SendKeys(c.choice);
-    ASSERT_TRUE(ScreenIs(session, 1, c.rows)) << c.choice;
+    ASSERT_TRUE(session.WaitForScreen(c.rows)) << c.choice;
     EXPECT_EQ(session.ForegroundAt(1, 1), 2) << c.choice;  // the colour the menu set
     c.close(session);
     // The key that closed the page is taken: the menu is back and waits for a new one.

@@ -239,6 +239,16 @@ testing::AssertionResult TerminalSession::WaitForRow(int row, std::string_view t
                    timeout);
 }
 
+testing::AssertionResult TerminalSession::WaitForScreen(const ScreenRows& rows, int first_row,
+                                                        Timeout timeout) {
+  if (WaitUntil([&] { return CompareScreen(*screen_, rows, first_row); }, "", timeout)) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << CompareScreen(*screen_, rows, first_row).message()
+                                     << "waited " << timeout.count() << " ms\n"
+                                     << Dump();
+}
+
 testing::AssertionResult TerminalSession::WaitForQuiet(Timeout quiet, Timeout timeout) {
   const auto deadline = Clock::now() + timeout;
   auto last_change = Clock::now();
