@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,71 @@ TEST_F(PlayerTest, ErrorAfterQueuedNotesStillSoundsThem) {
   EXPECT_FALSE(output_.Idle());  // set going: what was queued took effect
   output_.RunUntilIdle();
   EXPECT_EQ(output_.Taken().size(), 4u);
+}
+
+// Whatever bytes arrive, up to the longest text the program can hold: parts that make sense, or
+// error 5, and the call returns.
+TEST(PlayerBadInput, AnyBytesGiveSensiblePartsOrErrorFive) {
+  constexpr size_t kLongest = 32767;
+  std::vector<std::string> texts = {
+      "C" + std::string(kLongest - 1, '.'),
+      "P1" + std::string(kLongest - 2, '.'),
+      "T32 L1 N1;1" + std::string(kLongest - 11, '.'),
+      "O" + std::string(kLongest - 1, '0'),
+      "N" + std::string(kLongest - 1, '9'),
+      "C" + std::string(kLongest - 1, ' '),
+      std::string(kLongest - 1, '-') + "1",
+      "O" + std::string(kLongest - 2, '-') + "1",
+      "M",
+      "C M",
+      "N",
+      "N;",
+      "P.",
+      "\x80\x81\xfe\xff",
+      std::string(kLongest, '\0'),
+  };
+  std::string notes;
+  while (notes.size() + 2 <= kLongest) notes += "C ";
+  texts.push_back(notes);
+  std::mt19937 random(5);
+  const std::string alphabet = "ABCDEFGabcdefgNnPpOoLlTtMm<>#+-.;0123456789 \tFBNLS";
+  for (int i = 0; i < 400; ++i) {
+    const size_t length = i % 50 == 0 ? kLongest : random() % 300;
+    std::string text(length, ' ');
+    for (char& c : text) {
+      c = i % 2 ? static_cast<char>(random() % 256) : alphabet[random() % alphabet.size()];
+    }
+    texts.push_back(text);
+  }
+
+  // One player for all, as in the program: whatever a text left set carries on to the next.
+  ToneQueue queue;
+  ManualToneOutput output(queue);
+  MusicPlayer player(queue, output);
+  for (const std::string& text : texts) {
+    const std::string shown = text.substr(0, 30);
+    try {
+      player.PlayMusicString(text);
+    } catch (const BasicError& error) {
+      EXPECT_EQ(error.number, 5) << shown;
+    }
+    output.RunUntilIdle();
+    for (const TakenPart& taken : output.Taken()) {
+      // The longest part: a whole note at tempo 32 with endless dots, under 9000 ticks.
+      EXPECT_GE(taken.part.duration_ticks, 1) << shown;
+      EXPECT_LT(taken.part.duration_ticks, 9000) << shown;
+      if (taken.part.frequency_hz != 0) {
+        EXPECT_GE(taken.part.frequency_hz, 65) << shown;
+        EXPECT_LE(taken.part.frequency_hz, 7902) << shown;
+      }
+    }
+    output.ClearTaken();
+    const PlayerState& state = player.State();
+    EXPECT_LE(state.octave, 6);
+    EXPECT_GE(state.default_length, 1);
+    EXPECT_LE(state.default_length, 64);
+    EXPECT_GE(state.tempo, 32);
+  }
 }
 
 }  // namespace
