@@ -160,7 +160,8 @@ bool TerminalSession::Pump(Timeout wait) {
   pollfd fd{master_fd_, POLLIN, 0};
   if (poll(&fd, 1, static_cast<int>(wait.count())) <= 0) return true;
   char buffer[16384];
-  for (;;) {
+  // A bounded helping, so a program that writes without pause cannot keep a wait from ending.
+  for (int reads = 0; reads < 64; ++reads) {
     const ssize_t n = read(master_fd_, buffer, sizeof buffer);
     if (n > 0) {
       bytes_received_ += static_cast<size_t>(n);
