@@ -1,23 +1,18 @@
 #pragma once
 
 // Reads music strings (the language of the BASIC PLAY statement) and queues their timed parts.
-// Knows nothing of audio devices.
+// Knows nothing of audio devices: it appends to the ToneQueue, sets the ToneOutput going and
+// waits on it.
 
 #include <cstdint>
 #include <string_view>
 
+#include "platform/player_state.h"
+#include "platform/tone_part.h"
+
 class ToneQueue;
 class ToneOutput;
-
-struct PlayerState {
-  enum class Articulation : uint8_t { Normal, Legato, Staccato };
-  enum class Mode : uint8_t { Foreground, Background };
-  uint8_t octave = 4;
-  uint8_t default_length = 4;
-  uint8_t tempo = 120;
-  Articulation articulation = Articulation::Normal;
-  Mode mode = Mode::Foreground;
-};
+struct MusicCommand;
 
 class MusicPlayer {
  public:
@@ -25,11 +20,21 @@ class MusicPlayer {
   virtual ~MusicPlayer() = default;
 
   // Carries out the text's commands; error 5 at the first one it cannot, the earlier ones kept.
-  // Virtual so that tests can record what the program sends.
+  // In foreground mode it returns once at most one note part waits to start and the part now
+  // sounding is in its last tick. Virtual so that tests can record what the program sends.
   virtual void PlayMusicString(std::string_view text);
   const PlayerState& State() const { return state_; }
 
  private:
+  // Returns true when it queued anything.
+  bool Carry(const MusicCommand& command);
+  void QueueNote(uint16_t frequency_hz, int length, int dots);
+  void QueueRest(int length, int dots);
+  void Append(const TonePart& part);
+  bool ForegroundDone() const;
+  template <typename Done>
+  void WaitUntil(Done done);
+
   ToneQueue& queue_;
   ToneOutput& output_;
   PlayerState state_;

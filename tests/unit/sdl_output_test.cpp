@@ -1,0 +1,232 @@
+// Sound through SDL for real: captured with SDL's disk driver, which writes what the callback
+// renders to a file. That driver paces itself with sleeps, so everything here counts samples and
+// never looks at the clock.
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "manual_tone_output.h"
+#include "platform/music_player.h"
+#include "platform/sdl_tone_output.h"
+#include "platform/silent_tone_output.h"
+#include "platform/startup_tone_output.h"
+#include "platform/tone_queue.h"
+
+namespace {
+
+void WaitUntilSilent(ToneQueue& queue, ToneOutput& output) {
+  for (;;) {
+    const uint32_t seen = queue.Progress();
+    if (queue.Empty() && queue.ReadCounters().ticks_left == 0) return;
+    output.WaitForProgress(seen);
+  }
+}
+
+std::vector<int16_t> ReadSamples(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::copy_n(bytes.data(), samples.size() * 2, reinterpret_cast<char*>(samples.data()));
+  return samples;
+}
+
+class DiskDriver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char directory[] = "/tmp/lurutin_sdl_XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    directory_ = directory;
+    path_ = directory_ + "/sound.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path_.c_str(), 1);
+  }
+  void TearDown() override {
+    unlink(path_.c_str());
+    rmdir(directory_.c_str());
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+  }
+
+  std::string directory_;
+  std::string path_;
+};
+
+TEST_F(DiskDriver, CapturedSoundHasThePitchesAndLengthsOfTheString) {
+  const std::string text = "T150 O2 A8 MS O5 A16 ML O6 B8 P16 MN O1 G8";
+  std::vector<TakenPart> parts;
+  {
+    ToneQueue queue;
+    ManualToneOutput manual(queue);
+    MusicPlayer player(queue, manual);
+    player.PlayMusicString(text);
+    manual.RunUntilIdle();
+    parts = manual.Taken();
+  }
+
+  int rate_hz = 0;
+  {
+    ToneQueue queue;
+    std::string error;
+    std::unique_ptr<SdlToneOutput> output = SdlToneOutput::Open(queue, {}, error);
+    ASSERT_TRUE(output) << error;
+    rate_hz = output->SampleRateHz();
+    MusicPlayer player(queue, *output);
+    player.PlayMusicString(text);
+    WaitUntilSilent(queue, *output);
+  }  // closing the device finishes the file
+  EXPECT_EQ(rate_hz, 48000);
+  const std::vector<int16_t> samples = ReadSamples(path_);
+
+  // The capture starts with the silence before the string; the first note starts from phase 0,
+  // where the square's value is 0, so its first sample may be silent too.
+  const auto first_sound =
+      std::find_if(samples.begin(), samples.end(), [](int16_t v) { return v; });
+  ASSERT_NE(first_sound, samples.end());
+  const int64_t origin = first_sound - samples.begin();
+  const auto at = [&](uint64_t tick) {
+    const uint64_t first_tick = parts.front().start_tick;
+    return origin + static_cast<int64_t>((tick - first_tick) * rate_hz * 2048 / 1193180);
+  };
+  constexpr int64_t kSlack = 3;  // where the capture's origin falls against the tick grid
+  for (size_t p = 0; p < parts.size(); ++p) {
+    const TonePart& part = parts[p].part;
+    const int64_t from = at(parts[p].start_tick);
+    const int64_t to = at(parts[p].start_tick + part.duration_ticks);
+    ASSERT_LE(to + kSlack, static_cast<int64_t>(samples.size())) << "capture too short";
+    const std::string where = "part " + std::to_string(p);
+    if (!part.Sounds()) {
+      for (int64_t i = from + kSlack; i < to - kSlack; ++i) ASSERT_EQ(samples[i], 0) << where;
+      continue;
+    }
+    const int64_t interior_from = from + 100;
+    const int64_t interior_to = to - 100;
+    double first = -1;
+    double last = -1;
+    int crossings = 0;
+    for (int64_t i = interior_from + 1; i < interior_to; ++i) {
+      if (samples[i - 1] < 0 && samples[i] >= 0) {
+        const double crossing = i - 1 + double(-samples[i - 1]) / (samples[i] - samples[i - 1]);
+        if (first < 0) first = crossing;
+        last = crossing;
+        ++crossings;
+      }
+    }
+    const double expected_hz = 1193180.0 / (1193180 / part.frequency_hz);
+    ASSERT_GT(crossings, 2) << where;
+    EXPECT_NEAR((crossings - 1) * rate_hz / (last - first), expected_hz, expected_hz * 1e-3)
+        << where;
+    // The sound lasts its whole length: audible right up to its last samples, silent after.
+    const auto audible = [&](int64_t a, int64_t b) {
+      return std::any_of(samples.begin() + a, samples.begin() + b, [](int16_t v) { return v; });
+    };
+    EXPECT_TRUE(audible(to - kSlack - 4, to - kSlack)) << where;
+    const bool silence_follows = p + 1 == parts.size() || !parts[p + 1].part.Sounds();
+    if (silence_follows) {
+      EXPECT_FALSE(audible(to + kSlack, to + kSlack + 20)) << where;
+    }
+  }
+}
+
+// Each thread's blocked signals, from /proc: the first is the program's own thread.
+std::vector<std::pair<int, uint64_t>> BlockedSignalsByThread() {
+  std::vector<std::pair<int, uint64_t>> threads;
+  DIR* tasks = opendir("/proc/self/task");
+  while (const dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream status(std::string("/proc/self/task/") + entry->d_name + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("SigBlk:")) {
+        threads.emplace_back(std::stoi(entry->d_name), std::stoull(line.substr(7), nullptr, 16));
+      }
+    }
+  }
+  closedir(tasks);
+  std::sort(threads.begin(), threads.end());
+  return threads;
+}
+
+// The program's handlers restore the terminal; a break or a resize must reach its thread, not
+// the audio callback's or the silent clock's (or those a sound server's client library starts).
+TEST_F(DiskDriver, SoundThreadsLeaveTheProgramsSignalsToIt) {
+  ToneQueue queue;
+  StartupToneOutput sdl(queue);
+  ASSERT_EQ(sdl.NoSoundReason(), "");
+  ToneQueue silent_queue;
+  SilentToneOutput silent(silent_queue);
+  silent.Start();
+  const auto threads = BlockedSignalsByThread();
+  ASSERT_GE(threads.size(), 3u);
+  const auto bit = [](int signal_number) { return uint64_t{1} << (signal_number - 1); };
+  const uint64_t program_signals = bit(SIGINT) | bit(SIGTERM) | bit(SIGHUP) | bit(SIGWINCH);
+  EXPECT_EQ(threads[0].second & program_signals, 0u) << "the program's thread";
+  for (size_t i = 1; i < threads.size(); ++i) {
+    EXPECT_EQ(threads[i].second & program_signals, program_signals)
+        << "thread " << threads[i].first;
+  }
+}
+
+class StartupFallback : public ::testing::Test {
+ protected:
+  void TearDown() override { unsetenv("SDL_AUDIODRIVER"); }
+};
+
+// Without a device that plays, the program still keeps time and says why it had no sound.
+TEST_F(StartupFallback, NoUsableDriverMeansTheSilentClockAndAReason) {
+  struct Case {
+    const char* driver;
+    const char* reason_holds;
+  };
+  const Case cases[] = {
+      {"dummy", "dummy"},
+      {"no_such_driver", "SDL: "},
+  };
+  for (const Case& c : cases) {
+    setenv("SDL_AUDIODRIVER", c.driver, 1);
+    ToneQueue queue;
+    StartupToneOutput output(queue);
+    MusicPlayer player(queue, output);
+    player.PlayMusicString("T255 L64 C D E");
+    WaitUntilSilent(queue, output);
+    EXPECT_EQ(queue.PartsEnded(), 3u) << c.driver;
+    const std::string reason = output.NoSoundReason();
+    EXPECT_NE(reason.find("no sound device could be opened"), std::string::npos) << reason;
+    EXPECT_NE(reason.find(c.reason_holds), std::string::npos) << reason;
+  }
+}
+
+TEST_F(DiskDriver, StartupTakesARealDriverAndHasNothingToSay) {
+  ToneQueue queue;
+  StartupToneOutput output(queue);
+  MusicPlayer player(queue, output);
+  player.PlayMusicString("T255 L64 C");
+  WaitUntilSilent(queue, output);
+  EXPECT_EQ(output.NoSoundReason(), "");
+}
+
+// A bench or test may want the dummy driver's timing on purpose.
+TEST_F(StartupFallback, DummyDriverWhenAskedFor) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ToneQueue queue;
+  std::string error;
+  std::unique_ptr<SdlToneOutput> refused = SdlToneOutput::Open(queue, {}, error);
+  EXPECT_FALSE(refused);
+  std::unique_ptr<SdlToneOutput> output =
+      SdlToneOutput::Open(queue, {.accept_dummy_driver = true}, error);
+  ASSERT_TRUE(output) << error;
+  MusicPlayer player(queue, *output);
+  player.PlayMusicString("T255 L64 C D");
+  WaitUntilSilent(queue, *output);
+  EXPECT_EQ(queue.PartsEnded(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/music_player.h"
+#include "platform/silent_tone_output.h"
+#include "platform/tone_queue.h"
+
+namespace {
+
+void WaitUntilSilent(ToneQueue& queue, ToneOutput& output) {
+  for (;;) {
+    const uint32_t seen = queue.Progress();
+    if (queue.Empty() && queue.ReadCounters().ticks_left == 0) return;
+    output.WaitForProgress(seen);
+  }
+}
+
+TEST(SilentToneOutput, PlaysEverythingFallsAsleepAndWakesForTheNextCall) {
+  ToneQueue queue;
+  SilentToneOutput output(queue);
+  MusicPlayer player(queue, output);
+  // A hundred parts in one call: the player waits for room on the clock thread's progress.
+  std::string text = "T255 L64 MS MB";
+  for (int i = 0; i < 50; ++i) text += " C";
+  player.PlayMusicString(text);
+  player.PlayMusicString("MF C");  // then one call at a time, in the foreground
+  player.PlayMusicString("D");
+  WaitUntilSilent(queue, output);
+  EXPECT_EQ(queue.PartsEnded(), 104u);
+
+  // Asleep now; a new call wakes the clock, and the silence before it is counted.
+  const uint64_t idle_before = output.IdleTicksBetweenParts();
+  player.PlayMusicString("C");
+  WaitUntilSilent(queue, output);
+  EXPECT_EQ(queue.PartsEnded(), 106u);
+  EXPECT_GE(output.IdleTicksBetweenParts(), idle_before + 1);
+}
+
+TEST(SilentToneOutput, StopsInTheMiddleOfALongNote) {
+  ToneQueue queue;
+  SilentToneOutput output(queue);
+  MusicPlayer player(queue, output);
+  player.PlayMusicString("T32 L1 C...");  // about 15 s
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// What the listener gets: the rendered samples of music strings, checked part by part for pitch,
+// level, silence and exact boundaries.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "manual_tone_output.h"
+#include "platform/music_player.h"
+#include "platform/square_synth.h"
+#include "platform/tone_queue.h"
+#include "rendering_tone_output.h"
+
+namespace {
+
+constexpr double kPeak = SquareSynth::kPeakLevel;
+
+// Tick k begins at this sample: 2048 periods of the 1193180 Hz clock per tick.
+uint64_t Boundary(uint64_t tick, int rate_hz) {
+  return tick * rate_hz * 2048 / 1193180;
+}
+
+// The parts a text queues, from the virtual-time output.
+std::vector<TakenPart> PartsOf(const std::string& text) {
+  ToneQueue queue;
+  ManualToneOutput output(queue);
+  MusicPlayer player(queue, output);
+  player.PlayMusicString(text);
+  output.RunUntilIdle();
+  return output.Taken();
+}
+
+std::vector<int16_t> Render(const std::string& text, int rate_hz, uint64_t* end_sample) {
+  ToneQueue queue;
+  RenderingToneOutput output(queue, rate_hz);
+  MusicPlayer player(queue, output);
+  player.PlayMusicString(text);
+  output.RunUntilIdle();
+  *end_sample = output.SamplePosition();
+  return output.Samples();
+}
+
+struct Pitch {
+  double hz;
+  double span_samples;  // between the first and last crossing counted
+};
+
+// Frequency from the rising zero crossings between samples `from` and `to`.
+Pitch MeasuredPitch(const std::vector<int16_t>& s, uint64_t from, uint64_t to, int rate_hz) {
+  double first = -1;
+  double last = -1;
+  int crossings = 0;
+  for (uint64_t i = from + 1; i < to; ++i) {
+    if (s[i - 1] < 0 && s[i] >= 0) {
+      const double at = i - 1 + double(-s[i - 1]) / (s[i] - s[i - 1]);
+      if (first < 0) first = at;
+      last = at;
+      ++crossings;
+    }
+  }
+  if (crossings < 2) return {0, 0};
+  return {(crossings - 1) * rate_hz / (last - first), last - first};
+}
+
+TEST(Synth, EveryPartHasItsPitchLevelAndExactSamples) {
+  std::string many_short = "T255 L64 MS";  // 4 ticks of sound and 1 of gap, 300 times
+  for (int i = 0; i < 300; ++i) many_short += i % 2 ? " C" : " G";
+  const std::vector<std::string> texts = {
+      "O2 A8 O6 B8 O0 C4 MS O5 A16 P8 ML N1",
+      "T32 O3 E4. P16 MN O6 C",
+      many_short,
+  };
+  for (const int rate_hz : {48000, 44100}) {
+    for (const std::string& text : texts) {
+      const std::string name = text.substr(0, 40) + " at " + std::to_string(rate_hz) + " Hz";
+      const std::vector<TakenPart> parts = PartsOf(text);
+      uint64_t end_sample = 0;
+      const std::vector<int16_t> samples = Render(text, rate_hz, &end_sample);
+
+      // Parts start at tick 1; the sound ends exactly where the last part's ticks do.
+      const TakenPart& last = parts.back();
+      const uint64_t end_tick = last.start_tick + last.part.duration_ticks;
+      ASSERT_EQ(end_sample, Boundary(end_tick, rate_hz)) << name;
+      ASSERT_EQ(samples.size(), end_sample) << name;
+      for (uint64_t i = 0; i < Boundary(1, rate_hz); ++i) ASSERT_EQ(samples[i], 0) << name;
+
+      for (size_t p = 0; p < parts.size(); ++p) {
+        const TonePart& part = parts[p].part;
+        const uint64_t from = Boundary(parts[p].start_tick, rate_hz);
+        const uint64_t to = Boundary(parts[p].start_tick + part.duration_ticks, rate_hz);
+        const std::string where = name + ", part " + std::to_string(p);
+        if (!part.Sounds()) {
+          for (uint64_t i = from; i < to; ++i) ASSERT_EQ(samples[i], 0) << where << " sample " << i;
+          continue;
+        }
+        // The timer's whole divisor sets the pitch heard: B of octave 6 sounds at 7954.5 Hz.
+        const double expected_hz = 1193180.0 / (1193180 / part.frequency_hz);
+        // Measured clear of the ramps; a crossing is placed to within about 0.1 sample.
+        const uint64_t ramp = rate_hz * 15 / 10000 + 4;
+        const Pitch pitch = MeasuredPitch(samples, from + ramp, to - ramp, rate_hz);
+        const double tolerance = std::max(2e-4, 0.3 / pitch.span_samples);
+        EXPECT_NEAR(pitch.hz, expected_hz, expected_hz * tolerance) << where;
+        const auto [low, high] = std::minmax_element(samples.begin() + from, samples.begin() + to);
+        EXPECT_GE(*low, -kPeak) << where;
+        EXPECT_LE(*high, kPeak) << where;
+        EXPECT_GT(*high, kPeak * 0.95) << where;
+        // Sound fills its samples to both ends: something audible in the first and last four.
+        const auto audible = [&](uint64_t a, uint64_t b) {
+          return std::any_of(samples.begin() + a, samples.begin() + b,
+                             [](int16_t v) { return v != 0; });
+        };
+        EXPECT_TRUE(audible(from, from + 4)) << where;
+        EXPECT_TRUE(audible(to - 4, to)) << where;
+        // From and into silence the edge is ramped: the first and last samples are near zero.
+        const bool after_silence = p == 0 || !parts[p - 1].part.Sounds();
+        const bool before_silence = p + 1 == parts.size() || !parts[p + 1].part.Sounds();
+        if (after_silence) {
+          EXPECT_LT(std::abs(samples[from]), kPeak / 20) << where;
+        }
+        if (before_silence) {
+          EXPECT_LT(std::abs(samples[to - 1]), kPeak / 20) << where;
+        }
+      }
+    }
+  }
+}
+
+// Legato notes run into each other at full level with no ramp; a dip at the join would be heard
+// as a break between the notes.
+TEST(Synth, LegatoNotesJoinWithoutADip) {
+  const int rate_hz = 48000;
+  const std::string text = "ML O4 C D E O3 G";
+  const std::vector<TakenPart> parts = PartsOf(text);
+  uint64_t end_sample = 0;
+  const std::vector<int16_t> samples = Render(text, rate_hz, &end_sample);
+  for (size_t p = 1; p < parts.size(); ++p) {
+    const uint64_t join = Boundary(parts[p].start_tick, rate_hz);
+    // Within a window of about one period either side, the level stays up all the way.
+    for (uint64_t window = join - 200; window < join + 200; window += 25) {
+      int16_t peak = 0;
+      for (uint64_t i = window; i < window + 25; ++i) {
+        peak = std::max<int16_t>(peak, static_cast<int16_t>(std::abs(samples[i])));
+      }
+      EXPECT_GT(peak, kPeak * 0.9) << "join " << p << " window at " << window;
+    }
+  }
+}
+
+}  // namespace
