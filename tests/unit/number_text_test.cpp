@@ -77,14 +77,15 @@ TEST(NumberText, RoundsSevenDigitsHalvesUp) {
       {16777215.0f, " 1.677722E+07"},
       // Powers of ten lie just below as floats: rounding carries through every nine, gains a
       // digit and moves the point, and with it the layout.
-      {0.01f, " .01"},            // 9.99999978E-03
-      {1e-4f, " .0001"},          // 9.99999975E-05
-      {1e-8f, " 1E-08"},          // 9.99999994E-09
-      {1e-31f, " 1E-31"},         // 9.9999998E-32
-      {1e11f, " 1E+11"},          // 99999997952
-      {1e38f, " 1E+38"},          // 9.99999968E+37
-      {1e-38f, " 9.999999E-39"},  // 9.99999935E-39 stays below the carry
-      {999999.94f, " 999999.9"},  // 999999.9375
+      {0.01f, " .01"},             // 9.99999978E-03
+      {1e-4f, " .0001"},           // 9.99999975E-05
+      {1e-8f, " 1E-08"},           // 9.99999994E-09
+      {1e-31f, " 1E-31"},          // 9.9999998E-32
+      {1e11f, " 1E+11"},           // 99999997952
+      {1e38f, " 1E+38"},           // 9.99999968E+37
+      {1e-38f, " 9.999999E-39"},   // 9.99999935E-39 stays below the carry
+      {999999.94f, " 999999.9"},   // 999999.9375
+      {0.99999995f, " .9999999"},  // the float below 1 is 0.99999994
   };
   ExpectTexts(std::begin(cases), std::end(cases));
 }
