@@ -1,8 +1,10 @@
 #include "platform/number_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -76,7 +78,7 @@ std::string Layout(const Decimal& decimal) {
 
 std::string NumberText(float value) {
   const std::string sign = value < 0 ? "-" : " ";
-  // Typed entries never get here unbounded, but a stray value must not break the expansion.
+  // Typed entries refuse overflow; the guard keeps a stray value from breaking the expansion.
   if (std::isnan(value)) return " NaN";
   if (std::isinf(value)) return sign + "Inf";
   if (value == 0) return " 0";

@@ -2,6 +2,7 @@
 
 // The number-to-text rule: a sign character first (a blank for zero and above), at most seven
 // significant digits, no zero before the decimal point, E notation for very large or small values.
+// Infinities and NaN, which typed entries never give, show as Inf and NaN after the sign.
 
 #include <cstdint>
 #include <string>

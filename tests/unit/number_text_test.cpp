@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -88,6 +87,12 @@ TEST(NumberText, RoundsSevenDigitsHalvesUp) {
       {0.99999995f, " .9999999"},  // the float below 1 is 0.99999994
   };
   ExpectTexts(std::begin(cases), std::end(cases));
+}
+
+TEST(NumberText, NonFiniteValuesStillGiveText) {
+  EXPECT_EQ(NumberText(std::numeric_limits<float>::infinity()), " Inf");
+  EXPECT_EQ(NumberText(-std::numeric_limits<float>::infinity()), "-Inf");
+  EXPECT_EQ(NumberText(std::numeric_limits<float>::quiet_NaN()), " NaN");
 }
 
 }  // namespace
