@@ -85,6 +85,26 @@ TEST(Playback, HeaderTurnsRedAndAnyKeyStopsIt) {
   }
 }
 
+// A key held down: each repeat is one key, so the first stops playback, the next starts reverse
+// playback, the one after stops it, and so on; an odd count ends in the editor.
+TEST(Playback, HeldKeyStopsAndStartsInTurn) {
+  for (const int repeats : {5, 4}) {
+    SCOPED_TRACE(repeats);
+    TerminalSession session;
+    StartEditor(session);
+    session.SendKeys("q");
+    ASSERT_TRUE(session.WaitUntil([&] { return session.TrimmedRow(5).empty(); }, "playback"));
+    session.SendKeys(std::string(repeats, 'w'));
+    ASSERT_TRUE(session.WaitForQuiet(Timeout(500)));
+    if (repeats % 2 == 1) {
+      EXPECT_TRUE(EditorBackWithSong(session, "T125"));
+    } else {
+      EXPECT_TRUE(session.TrimmedRow(5).empty());
+      EXPECT_EQ(session.ForegroundAt(1, 1), 4);
+    }
+  }
+}
+
 // A cell the player cannot read ends the program through the error trap, in both directions.
 TEST(Playback, UnreadableCellOfAnOpenedSongIsErrorFive) {
   for (const char* start : {"q", "w"}) {
