@@ -1,5 +1,87 @@
-// Placeholder until the song files land.
 #include "songfile/song_files.h"
 
-void SaveSong(Program&) {}
-void OpenSong(Program&) {}
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/error_trap.h"
+#include "app/program.h"
+#include "platform/basic_error.h"
+#include "platform/console.h"
+#include "songfile/song_layouts.h"
+#include "songfile/text_file.h"
+
+namespace {
+
+constexpr int16_t kFileNotFound = 53;
+constexpr const char* kNamePrompt = "Anna tiedoston nimi: ";
+
+// The kind menu cannot be left without a kind: every other key is taken and ignored.
+std::string ChooseFileKind(Console& console) {
+  console.ClearScreen();
+  console.PrintText("Tiedoston p\x84\x84te:", true);
+  console.PrintText("1) .mus", true);
+  console.PrintText("2) .bas", true);
+  console.PrintText("3) .txt", true);
+  for (;;) {
+    const std::string key = console.WaitForKey();
+    if (key == "1") return ".mus";
+    if (key == "2") return ".bas";
+    if (key == "3") return ".txt";
+  }
+}
+
+// A file that is not there gets the trap's prompt for another name, and only the open is
+// tried again, with the kind already chosen.
+template <typename File>
+void OpenWithRetry(Program& program, std::optional<File>& file) {
+  for (;;) {
+    try {
+      file.emplace(program.SongFileName + program.FileKind);
+      return;
+    } catch (const BasicError& error) {
+      if (error.number != kFileNotFound) throw;
+      program.trap.AskNewFileName(program.SongFileName);
+    }
+  }
+}
+
+// The key that ends the wait stays for the editor, which reads it as its next command.
+void Confirm(Console& console, const std::string& line, const char* press_a_key) {
+  console.PrintText("", true);
+  console.PrintText(line, true);
+  console.PrintText(press_a_key, true);
+  console.WaitKeyPress();
+  console.ClearScreen();
+}
+
+}  // namespace
+
+void SaveSong(Program& program) {
+  Console& console = program.console;
+  console.ClearScreen();
+  program.SongFileName = console.InputText(kNamePrompt);
+  if (program.SongFileName.empty()) return;
+  program.FileKind = ChooseFileKind(console);
+  std::optional<TextFileWriter> file;
+  OpenWithRetry(program, file);
+  WriteSong(*file, program.SongString, program.FileKind, program.CellWidth);
+  file->Close();
+  Confirm(console, "Kappale tallennettu tiedostoon " + program.SongFileName + program.FileKind,
+          "paina mit\x84 tahansa n\x84pp\x84int\x84 jatkaaksesi s\x84velt\x84mist\x84");
+}
+
+void OpenSong(Program& program) {
+  Console& console = program.console;
+  program.SongFileName = console.InputText(kNamePrompt);
+  if (program.SongFileName.empty()) return;
+  program.FileKind = ChooseFileKind(console);
+  std::optional<TextFileReader> file;
+  OpenWithRetry(program, file);
+  // Built aside, so a failed read leaves the song as it was.
+  std::string song = ReadSong(*file, program.FileKind, program.CellWidth);
+  file->Close();
+  program.SongString = std::move(song);
+  Confirm(console, "Tiedosto " + program.SongFileName + program.FileKind + " avattu",
+          "Paina mit\x84 tahansa n\x84pp\x84int\x84");
+}

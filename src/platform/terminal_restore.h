@@ -1,0 +1,36 @@
+#pragma once
+
+// Puts the terminal back when the program dies of a signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT and
+// the crashes SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL), then lets the signal end the process as
+// it would have without a handler. A handler may do next to nothing, so the bytes to write and the
+// modes to set are handed over beforehand.
+//
+// These handlers are the program's one piece of process-wide state: a signal reaches no object.
+// Only one TerminalRestore may exist at a time. While it does, window-size changes (SIGWINCH)
+// are reported through a descriptor to poll, since SIGWINCH is taken by the same table.
+
+#include <termios.h>
+
+#include <string_view>
+
+class TerminalRestore {
+ public:
+  // Installs the handlers; until Arm, a signal only ends the process.
+  TerminalRestore();
+  ~TerminalRestore();  // the handlers that were there before come back
+  TerminalRestore(const TerminalRestore&) = delete;
+  TerminalRestore& operator=(const TerminalRestore&) = delete;
+
+  // From now on a fatal signal writes `restore_bytes` to `output_fd` and sets `modes` on
+  // `input_fd` before the process ends.
+  void Arm(int input_fd, const termios& modes, int output_fd, std::string_view restore_bytes);
+  void Disarm();
+
+  // Readable after the window changed size; TakeResize empties it.
+  int ResizeFd() const { return resize_read_fd_; }
+  // True when the window changed size since the last call.
+  bool TakeResize();
+
+ private:
+  int resize_read_fd_ = -1;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+// The names a song file may have. Names keep the short parts of the file systems the song files
+// came from; the host only sees them once they passed.
+
+#include <string>
+#include <string_view>
+
+// Raises 64 for a name that breaks a rule and 68 for a drive letter, which this host lacks.
+void CheckFileName(std::string_view full_name);
+// The name as the host takes it: "\" separates parts just as "/" does.
+std::string HostPath(std::string_view full_name);

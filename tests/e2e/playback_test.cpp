@@ -1,0 +1,206 @@
+// Playback in the real program: the highlight on screen, the key that stops it, errors from
+// opened songs, and what is heard, captured through SDL's disk driver.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "terminal_session.h"
+
+namespace {
+
+bool ScreenHas(const TerminalSession& session, std::string_view text) {
+  for (int row = 1; row <= 50; ++row) {
+    if (session.RowText(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+testing::AssertionResult WaitForScreenText(TerminalSession& session, std::string_view text) {
+  return session.WaitUntil([&] { return ScreenHas(session, text); }, text);
+}
+
+// The editor with its new song, its menu drawn below it.
+void StartEditor(TerminalSession& session) {
+  ASSERT_TRUE(session.WaitForText(2, "*** LURUTIN ***"));
+  session.SendKeys("1");
+  ASSERT_TRUE(session.WaitForText(5, "1. Ohjeet"));
+  ASSERT_EQ(session.TrimmedRow(1), "T125");
+}
+
+// Opens `contents` as the song s.mus; `next_key` ends the confirmation and is the editor's next
+// command.
+void OpenSong(TerminalSession& session, std::string_view contents, std::string_view next_key) {
+  std::ofstream(session.WorkingDirectory() / "s.mus", std::ios::binary) << contents;
+  session.SendKeys("3");
+  ASSERT_TRUE(WaitForScreenText(session, "Anna tiedoston nimi: "));
+  session.SendKeys("s\r");
+  ASSERT_TRUE(WaitForScreenText(session, "1) .mus"));
+  session.SendKeys("1");
+  ASSERT_TRUE(WaitForScreenText(session, "Tiedosto s.mus avattu"));
+  session.SendKeys(next_key);
+}
+
+testing::AssertionResult EditorBackWithSong(TerminalSession& session, std::string_view song) {
+  return session.WaitUntil(
+      [&] {
+        return session.RowText(5).starts_with("1. Ohjeet") && session.TrimmedRow(1) == song &&
+               session.ForegroundAt(1, 1) == 2;
+      },
+      "the editor again, its song green");
+}
+
+// A song of only the header: every pass shows it red at once, and it stays red until a key.
+TEST(Playback, HeaderTurnsRedAndAnyKeyStopsIt) {
+  struct Case {
+    const char* start;
+    std::optional<Key> extended;  // otherwise "c", which would add a note if it reached the editor
+  };
+  const Case cases[] = {{"q", std::nullopt}, {"W", Key::F1}, {"Q", Key::Up}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    TerminalSession session;
+    StartEditor(session);
+    session.SendKeys(c.start);
+    ASSERT_TRUE(session.WaitUntil(
+        [&] {
+          return session.ForegroundAt(1, 1) == 4 && session.TrimmedRow(1) == "T125" &&
+                 session.TrimmedRow(5).empty();
+        },
+        "the header red on a cleared screen"));
+    for (int column = 1; column <= 5; ++column) EXPECT_EQ(session.ForegroundAt(1, column), 4);
+    if (c.extended) {
+      session.Press(*c.extended);
+    } else {
+      session.SendKeys("c");
+    }
+    ASSERT_TRUE(EditorBackWithSong(session, "T125"));
+    EXPECT_TRUE(WaitForScreenText(session, "599 nuottia j\x84ljell\x84"));
+    session.SendKeys("4");
+    EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
+  }
+}
+
+// A cell the player cannot read ends the program through the error trap, in both directions.
+TEST(Playback, UnreadableCellOfAnOpenedSongIsErrorFive) {
+  for (const char* start : {"q", "w"}) {
+    SCOPED_TRACE(start);
+    TerminalSession session;
+    StartEditor(session);
+    OpenSong(session, "T125 C4   X    \r\n", start);
+    ASSERT_TRUE(WaitForScreenText(session, "VIRHE numero 5! Ohjelma lopetetaan"));
+    session.SendKeys(" ");
+    EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
+    EXPECT_TRUE(session.TerminalRestored());
+  }
+}
+
+std::vector<int16_t> ReadSamples(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<int16_t> samples;
+  int16_t sample;
+  while (file.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
+  return samples;
+}
+
+struct Tone {
+  size_t start;   // sample
+  size_t length;  // samples
+  double frequency_hz;
+};
+
+// Silence is at least a millisecond of samples near zero (a square wave passes zero in a few);
+// a tone is whatever lies between two silences.
+std::vector<Tone> Tones(const std::vector<int16_t>& samples, int sample_rate_hz) {
+  int peak = 0;
+  for (int16_t s : samples) peak = std::max(peak, std::abs(int{s}));
+  const int quiet_level = peak / 8;
+  const size_t min_silence = sample_rate_hz / 1000;
+  std::vector<Tone> tones;
+  size_t tone_start = 0;
+  size_t quiet_start = 0;
+  bool in_tone = false;
+  for (size_t i = 0; i <= samples.size(); ++i) {
+    const bool quiet = i == samples.size() || std::abs(int{samples[i]}) <= quiet_level;
+    if (!quiet) {
+      if (!in_tone) tone_start = i;
+      in_tone = true;
+      quiet_start = i + 1;
+      continue;
+    }
+    const bool silence = i + 1 - quiet_start >= min_silence || i == samples.size();
+    if (in_tone && silence) {
+      tones.push_back({tone_start, quiet_start - tone_start, 0});
+      in_tone = false;
+    }
+  }
+  for (Tone& tone : tones) {
+    int crossings = 0;
+    for (size_t k = tone.start + 1; k < tone.start + tone.length; ++k)
+      crossings += (samples[k - 1] < 0) != (samples[k] < 0);
+    tone.frequency_hz = crossings / 2.0 / (double(tone.length) / sample_rate_hz);
+  }
+  return tones;
+}
+
+size_t TicksToSamples(int ticks, int sample_rate_hz) {
+  return size_t(std::llround(ticks * 2048.0 * sample_rate_hz / 1193180.0));
+}
+
+// C and D played forwards, twice round: each tone its pitch and length, and between tones only
+// the articulation gap, across the end of a pass too.
+TEST(Playback, TwoNoteSongSoundsBackToBack) {
+  constexpr int kSampleRateHz = 48000;
+  SessionOptions options;
+  options.audio_driver = "disk";
+  options.environment = {{"SDL_DISKAUDIOFILE", "capture.raw"}};  // in the session's directory
+  std::vector<int16_t> samples;
+  {
+    TerminalSession session(options);
+    StartEditor(session);
+    session.SendKeys("cd");
+    ASSERT_TRUE(session.WaitForText(1, "T125 C4   D4"));
+    session.SendKeys("q");
+    // Follow the highlight round: C, D, and C of the second pass.
+    for (int column : {6, 11, 6}) {
+      const std::string where = "column " + std::to_string(column);
+      ASSERT_TRUE(session.WaitUntil([&] { return session.ForegroundAt(1, column) == 4; },
+                                    "the highlight at " + where));
+      ASSERT_TRUE(session.WaitUntil([&] { return session.ForegroundAt(1, column) != 4; },
+                                    "the highlight moving on from " + where));
+    }
+    session.SendKeys("x");
+    ASSERT_TRUE(EditorBackWithSong(session, "T125 C4   D4"));
+    // The last note sent sounds on after the stop; let it end before the program does.
+    ASSERT_TRUE(session.WaitForQuiet(Timeout(1500)));
+    session.SendKeys("4");
+    ASSERT_EQ(session.WaitForExit(), ExitStatus::Code(0));
+    samples = ReadSamples(session.WorkingDirectory() / "capture.raw");
+  }
+  const std::vector<Tone> tones = Tones(samples, kSampleRateHz);
+  // The editor sounds C and D as they are typed; playback then C, D, C, D and C at least.
+  ASSERT_GE(tones.size(), 6u);
+
+  const size_t note_samples = TicksToSamples(252, kSampleRateHz);
+  const size_t gap_samples = TicksToSamples(36, kSampleRateHz);
+  const size_t tolerance = kSampleRateHz * 3 / 1000;  // the fades at a tone's ends
+  const double expected_hz[] = {1193180.0 / (1193180 / 131), 1193180.0 / (1193180 / 294)};
+  for (size_t k = 0; k + 1 < tones.size(); ++k) {  // the last one may be cut by the end
+    SCOPED_TRACE("tone " + std::to_string(k));
+    EXPECT_NEAR(tones[k].frequency_hz, expected_hz[k % 2], 1.0);
+    EXPECT_NEAR(double(tones[k].length), double(note_samples), double(tolerance));
+    const size_t silence = tones[k + 1].start - (tones[k].start + tones[k].length);
+    // Only between the editor's D and playback's first C may the user's own pause lie.
+    if (k == 1) {
+      EXPECT_GE(silence + tolerance, gap_samples);
+    } else {
+      EXPECT_NEAR(double(silence), double(gap_samples), double(tolerance));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include "scripted_terminal.h"
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace {
+
+constexpr long kEmptyReadLimit = 1'000'000;
+
+std::string Extended(int scan_code) {
+  return std::string(1, '\0') + static_cast<char>(scan_code);
+}
+
+struct NamedKey {
+  std::string_view name;
+  std::string key;
+};
+
+const NamedKey kNamedKeys[] = {
+    {"esc", "\x1b"},
+    {"enter", "\r"},
+    {"bs", "\b"},
+    {"tab", "\t"},
+    {"c-c", "\x03"},
+    {"lt", "<"},
+    {"up", Extended(72)},
+    {"down", Extended(80)},
+    {"left", Extended(75)},
+    {"right", Extended(77)},
+    {"home", Extended(71)},
+    {"end", Extended(79)},
+    {"pgup", Extended(73)},
+    {"pgdn", Extended(81)},
+    {"ins", Extended(82)},
+    {"del", Extended(83)},
+    {"f11", Extended(133)},
+    {"f12", Extended(134)},
+    {"c-left", Extended(115)},
+    {"c-right", Extended(116)},
+    {"c-end", Extended(117)},
+    {"c-home", Extended(119)},
+};
+
+// PC scan codes of the letter keys, a to z.
+constexpr uint8_t kLetterScanCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                          49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+
+[[noreturn]] void BadScript(std::string_view name) {
+  throw std::invalid_argument("unknown key name in script: <" + std::string(name) + ">");
+}
+
+std::string KeyNamed(std::string_view name) {
+  for (const NamedKey& named : kNamedKeys) {
+    if (named.name == name) return named.key;
+  }
+  if (name.size() == 3 && name.substr(0, 2) == "a-" && name[2] >= 'a' && name[2] <= 'z') {
+    return Extended(kLetterScanCodes[name[2] - 'a']);
+  }
+  if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f') {
+    const int number = std::stoi(std::string(name.substr(1)));
+    if (number >= 1 && number <= 10) return Extended(58 + number);
+  }
+  BadScript(name);
+}
+
+TerminalSize SizeNamed(std::string_view dimensions) {
+  const std::size_t by = dimensions.find('x');
+  if (by == std::string_view::npos) BadScript(dimensions);
+  return {std::stoi(std::string(dimensions.substr(0, by))),
+          std::stoi(std::string(dimensions.substr(by + 1)))};
+}
+
+}  // namespace
+
+ScriptedTerminal::ScriptedTerminal(std::string_view keys, TerminalSize size) : size_(size) {
+  AddKeys(keys);
+}
+
+void ScriptedTerminal::AddKeys(std::string_view keys) {
+  using Kind = Step::Kind;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i] != '<') {
+      script_.push_back({Kind::Event, {InputEvent::Kind::Key, std::string(1, keys[i])}, {}});
+      continue;
+    }
+    const std::size_t close = keys.find('>', i);
+    if (close == std::string_view::npos) BadScript(keys.substr(i));
+    const std::string_view name = keys.substr(i + 1, close - i - 1);
+    i = close;
+    if (name == "wait") {
+      script_.push_back({Kind::Wait, {}, {}});
+    } else if (name == "shift") {
+      script_.push_back({Kind::Event, {InputEvent::Kind::ModifierPress, {}}, {}});
+    } else if (name.substr(0, 7) == "resize:") {
+      script_.push_back({Kind::Resize, {InputEvent::Kind::Resize, {}}, SizeNamed(name.substr(7))});
+    } else {
+      script_.push_back({Kind::Event, {InputEvent::Kind::Key, KeyNamed(name)}, {}});
+    }
+  }
+}
+
+std::string RowText(const Framebuffer& screen, int row) {
+  std::string text;
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    text += static_cast<char>(screen.At(row, column).character);
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+void ScriptedTerminal::Present(const Framebuffer& screen, int cursor_row, int cursor_column,
+                               bool cursor_visible) {
+  shown_ = screen;
+  cursor_row_ = cursor_row;
+  cursor_column_ = cursor_column;
+  cursor_visible_ = cursor_visible;
+  showing_notice_ = false;
+  ++present_count_;
+}
+
+void ScriptedTerminal::PresentSizeNotice(TerminalSize, TerminalSize found) {
+  notice_found_ = found;
+  showing_notice_ = true;
+  ++size_notice_count_;
+}
+
+InputEvent ScriptedTerminal::NothingYet() {
+  if (++empty_reads_ >= kEmptyReadLimit) throw ScriptEnd{};
+  return {};
+}
+
+InputEvent ScriptedTerminal::ReadEvent(int timeout_ms) {
+  if (timeout_ms < 0) {
+    while (!script_.empty() && script_.front().kind == Step::Kind::Wait) script_.pop_front();
+    if (script_.empty()) throw ScriptEnd{};
+  }
+  if (script_.empty() || script_.front().kind == Step::Kind::Wait) return NothingYet();
+  empty_reads_ = 0;
+  Step step = std::move(script_.front());
+  script_.pop_front();
+  if (step.kind == Step::Kind::Resize) size_ = step.size;
+  return step.event;
+}

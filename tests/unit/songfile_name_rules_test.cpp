@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "platform/basic_error.h"
+#include "songfile/file_name_rules.h"
+
+namespace {
+
+int ErrorOf(const std::string& name) {
+  try {
+    CheckFileName(name);
+  } catch (const BasicError& error) {
+    return error.number;
+  }
+  return 0;
+}
+
+TEST(SongFileNames, Rules) {
+  struct Case {
+    std::string name;
+    int error;
+  };
+  const Case cases[] = {
+      {"laulu.mus", 0},
+      {"LAULU.BAS", 0},
+      {"12345678.txt", 0},
+      {"123456789.txt", 64},  // nine before the dot
+      {"kappale/laulu.mus", 0},
+      {"a\\b\\laulu.mus", 0},
+      {"/tmp/laulu.mus", 0},
+      {"../laulu.mus", 0},
+      {"./laulu.mus", 0},
+      {"a//laulu.mus", 0},
+      {"\x84\x94\x8e.mus", 0},  // code page 437 letters are fine
+      {"laulu.x.mus", 64},      // two dots in one part
+      {".mus", 64},             // an empty name: the part starts with a dot
+      {"kappale/.mus", 64},
+      {"kappale\\.mus", 64},
+      {"pitkakansio/a.mus", 64},  // a directory part is held to the same length
+      {"kan.sio/a.mus", 0},
+      {"...mus", 64},
+      {"ab:c.mus", 64},  // a colon only after a drive letter at the start
+      {"1:laulu.mus", 64},
+      {"C:laulu.mus", 68},  // this host has no drives
+      {"c:\\laulu.mus", 68},
+      {"C:laulu:x.mus", 64},
+      {"C:laulu.x.mus", 64},  // a broken name is 64 before the drive is looked at
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ErrorOf(c.name), c.error) << c.name;
+  }
+}
+
+TEST(SongFileNames, EveryRefusedCharacter) {
+  std::string refused = "\"+,;<=>[]|*?";
+  for (int code = 1; code < 32; ++code) refused += static_cast<char>(code);
+  refused += '\0';
+  for (char c : refused) {
+    for (const std::string& name : {std::string(1, c) + "a.mus", "a" + std::string(1, c) + ".mus",
+                                    "d" + std::string(1, c) + "/a.mus"}) {
+      EXPECT_EQ(ErrorOf(name), 64) << "character " << static_cast<int>(c);
+    }
+  }
+  for (char c : std::string(" !#$%&'()-@^_`{}~\x7f\xff")) {
+    EXPECT_EQ(ErrorOf(std::string("a") + c + ".mus"), 0) << "character " << static_cast<int>(c);
+  }
+}
+
+TEST(SongFileNames, TooLongForTheHost) {
+  std::string deep;
+  while (deep.size() < PATH_MAX) deep += "a/";
+  EXPECT_EQ(ErrorOf(deep + "a.mus"), 64);
+  EXPECT_EQ(ErrorOf("a." + std::string(NAME_MAX, 'x') + "/a.mus"), 64);
+  EXPECT_EQ(ErrorOf("a." + std::string(NAME_MAX - 2, 'x') + "/a.mus"), 0);
+}
+
+TEST(SongFileNames, BackslashesSeparateOnTheHost) {
+  EXPECT_EQ(HostPath("a\\b/c.mus"), "a/b/c.mus");
+  EXPECT_EQ(HostPath("Laulu.MUS"), "Laulu.MUS");
+}
+
+}  // namespace
