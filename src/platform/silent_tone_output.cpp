@@ -28,8 +28,11 @@ void SleepUntil(uint64_t deadline_ns) {
 
 }  // namespace
 
-SilentToneOutput::SilentToneOutput(ToneQueue& queue)
-    : queue_(queue), sequencer_(queue), clock_([this] { Run(); }) {}
+SilentToneOutput::SilentToneOutput(ToneQueue& queue) : queue_(queue), sequencer_(queue) {
+  // Born with the program's signals blocked, so there is no moment at which one can land here.
+  const ProgramSignalsBlocked blocked;
+  clock_ = std::thread([this] { Run(); });
+}
 
 SilentToneOutput::~SilentToneOutput() {
   stopping_.store(true);
@@ -49,7 +52,6 @@ void SilentToneOutput::WaitForProgress(uint32_t seen) {
 }
 
 void SilentToneOutput::Run() {
-  const ProgramSignalsBlocked blocked;
   // Tick k begins k * 2048 / 1193180 s after the epoch.
   const uint64_t epoch_ns = NowNanoseconds();
   const auto tick_start_ns = [epoch_ns](uint64_t tick) {

@@ -35,5 +35,5 @@ class SilentToneOutput final : public ToneOutput {
   std::atomic<uint32_t> wake_count_{0};  // player (Start) and destructor; the clock sleeps on it
   std::atomic<bool> stopping_{false};    // destructor
   std::atomic<uint64_t> idle_ticks_between_parts_{0};  // clock thread
-  std::thread clock_;  // last, so it starts with everything above in place
+  std::thread clock_;
 };

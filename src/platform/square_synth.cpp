@@ -7,7 +7,8 @@ namespace {
 
 constexpr double kRampSeconds = 0.0015;
 
-// The PolyBLEP residual for an edge `t` periods away (either side) with a step of `dt`.
+// The PolyBLEP correction at phase `t` from an edge at phase 0 (just after it for small `t`, just
+// before the next for `t` near 1), with `dt` periods per sample.
 double PolyBlep(double t, double dt) {
   if (t < dt) {
     const double x = t / dt;
@@ -45,7 +46,6 @@ void SquareSynth::BeginPart(double frequency_hz, uint64_t samples) {
 void SquareSynth::Render(int16_t* out, size_t count, bool sound_follows) {
   if (!sounding_) {
     std::fill(out, out + count, int16_t{0});
-    samples_left_ -= std::min<uint64_t>(count, samples_left_);
     return;
   }
   const uint64_t ramp = static_cast<uint64_t>(ramp_samples_);

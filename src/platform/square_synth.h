@@ -18,7 +18,6 @@ class SquareSynth {
   // The next `count` samples of the part. `sound_follows` tells whether the part after this one
   // sounds; it is taken once, when the ramp at the end would begin.
   void Render(int16_t* out, size_t count, bool sound_follows);
-  int RampSamples() const { return ramp_samples_; }
 
  private:
   double NextWaveSample();

@@ -11,7 +11,8 @@ class ToneOutput {
   virtual ~ToneOutput() = default;
   // Sets the output going if it is idle; it takes the queue's first part at its next tick.
   virtual void Start() = 0;
-  // Returns once the output has moved on (a tick passed, a part was taken or finished) since the
-  // queue's progress count read `seen`. ManualToneOutput advances its virtual time instead.
+  // Returns once the queue's progress count has moved on from `seen` (a part started or ended, or
+  // the part now sounding reached its last tick). ManualToneOutput advances its virtual time by
+  // one tick instead.
   virtual void WaitForProgress(uint32_t seen) = 0;
 };

@@ -1,5 +1,9 @@
 #include "platform/tone_queue.h"
 
+// The audio callback takes parts through these; a lock inside them could stall it.
+static_assert(std::atomic<uint64_t>::is_always_lock_free &&
+              std::atomic<uint32_t>::is_always_lock_free);
+
 bool ToneQueue::TryAppend(const TonePart& part) {
   const uint64_t tail = tail_.load(std::memory_order_relaxed);
   if (tail - head_.load() == kCapacity) return false;

@@ -2,7 +2,8 @@
 
 // The ring of timed parts between the player (the one thread that appends) and the tone output
 // (the one thread that takes), with the counters the player's waits read. Lock-free: every shared
-// variable is an atomic written by exactly one of the two threads.
+// count is an atomic written by exactly one of the two threads, and a slot changes hands through
+// the counts of parts appended and taken.
 
 #include <array>
 #include <atomic>

@@ -76,7 +76,9 @@ TEST(MainMenu, OtherKeysStartNothingAndWriteNothing) {
   TerminalSession session;
   ASSERT_TRUE(ShowsMenu(session));
   // The first redraw blanks the rows in green where the start left them grey.
+  const size_t first = session.BytesReceived();
   session.SendKeys("x");
+  ASSERT_TRUE(session.WaitUntil([&] { return session.BytesReceived() > first; }, "the redraw"));
   ASSERT_TRUE(session.WaitForQuiet(Timeout{200}));
   const size_t drawn = session.BytesReceived();
   const std::vector<std::function<void()>> presses = {

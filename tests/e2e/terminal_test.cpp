@@ -154,6 +154,8 @@ TEST(Lurutin, TinyWindowDuringALineInputLeavesNoGarbage) {
       session.WaitUntil([&] { return AllRows(session).find("Nuotin pituus") != std::string::npos; },
                         "the note length prompt"));
   session.SendKeys("12");
+  ASSERT_TRUE(session.WaitUntil(
+      [&] { return AllRows(session).find("(1-64): 12") != std::string::npos; }, "12 typed"));
   ASSERT_TRUE(session.WaitForQuiet(Timeout{200}));
   std::vector<std::string> before;
   for (int row = 1; row <= 50; ++row) before.push_back(session.RowText(row));
