@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/basic_error.h"
 #include "platform/console.h"
@@ -256,6 +257,40 @@ TEST_F(LineInputTest, KeysAlreadyQueuedAreTypedFirst) {
   Type("zab<wait><enter>");
   EXPECT_EQ(console.PollKey(), "z");  // "a" and "b" were read along and wait in the queue
   EXPECT_EQ(console.InputText(""), "ab");
+}
+
+TEST_F(LineInputTest, BadEntryIsAskedAgain) {
+  struct Case {
+    const char* keys;
+    std::vector<std::string> rows;  // from row 1
+  };
+  const Case cases[] = {
+      {"1,5<enter>2<enter>", {"N: 1,5", "", "Redo from start", "N: 2", ""}},
+      {"1e99<enter>2<enter>", {"N: 1e99", "", "Overflow", "Redo from start", "N: 2", ""}},
+      {"x<enter>,<enter>2<enter>",
+       {"N: x", "", "Redo from start", "N: ,", "", "Redo from start", "N: 2", ""}},
+  };
+  for (const Case& c : cases) {
+    ScriptedTerminal script(c.keys);
+    Console input(script);
+    EXPECT_EQ(input.InputNumber("N: "), 2.0f) << c.keys;
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(RowText(input.Screen(), static_cast<int>(i) + 1), c.rows[i]) << c.keys;
+    }
+    EXPECT_EQ(input.CursorRow(), static_cast<int>(c.rows.size())) << c.keys;
+  }
+}
+
+TEST_F(LineInputTest, TextEntryIsReadFromTheLine) {
+  Type("\"a\"b<enter>  ok  <enter>");
+  EXPECT_EQ(console.InputText("T: "), "ok");
+  EXPECT_EQ(Row(1), "T: \"a\"b");
+  EXPECT_EQ(Row(3), "Redo from start");
+  EXPECT_EQ(Row(4), "T:   ok");
+  Type("abc<esc><enter>");
+  EXPECT_EQ(console.InputText(""), "");
+  Type("<enter>");
+  EXPECT_EQ(console.InputNumber(""), 0.0f);
 }
 
 TEST_F(LineInputTest, CtrlCBreaksOutOfTheProgram) {
