@@ -1,10 +1,20 @@
 # Two commands matter: `make run` and `make test`. Both install what is missing first.
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
-PACKAGES := cmake ninja-build g++ pkg-config libncurses-dev libsdl2-dev libgtest-dev libgmock-dev \
-            libvterm-dev libbenchmark-dev
+JOBS ?= $(shell nproc)
+PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev libsdl2-dev \
+            libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev
 
-.PHONY: deps build run test bench clean
+# The tests that run threads against the tone queue, for the thread-sanitizer build.
+THREAD_TEST_PROGRAMS := tone_queue_test silent_output_test sdl_output_test music_player_test
+THREAD_TESTS := ^(ToneQueue|ToneSequencer|SilentToneOutput|DiskDriver|StartupFallback|PlayerTest|PlayerBadInput)\.
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+                 UBSAN_OPTIONS=print_stacktrace=1 TSAN_OPTIONS=halt_on_error=1
+FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/*_fuzz.cpp)))
+FUZZ_TEST_RUNS ?= 20000
+FUZZ_RUNS ?= 10000000
+
+.PHONY: deps build run test test-plain test-sanitized test-thread test-fuzz fuzz bench clean
 
 deps:
 	@missing=""; \
@@ -24,11 +34,52 @@ build: deps
 run: build
 	@./$(BUILD_DIR)/lurutin
 
-test: build
-	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j4
+# Every test; then all of them again under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# threaded ones under ThreadSanitizer, and a short run of every fuzz target over its corpus.
+test: test-plain test-sanitized test-thread test-fuzz
+
+test-plain: build
+	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+
+test-sanitized: deps
+	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DLURUTIN_SANITIZE=address,undefined >/dev/null
+	@cmake --build build-asan
+	@$(SANITIZER_ENV) ctest --test-dir build-asan --output-on-failure -j$(JOBS)
+
+test-thread: deps
+	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DLURUTIN_SANITIZE=thread >/dev/null
+	@cmake --build build-tsan --target $(THREAD_TEST_PROGRAMS)
+	@$(SANITIZER_ENV) ctest --test-dir build-tsan --output-on-failure -j$(JOBS) -R '$(THREAD_TESTS)'
+
+build-fuzz: deps
+	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLURUTIN_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz
+
+# A fixed number of runs from a fixed seed over the committed corpus: quick and repeatable.
+test-fuzz: build-fuzz
+	@for t in $(FUZZ_TARGETS); do \
+	  scratch=$$(mktemp -d); \
+	  ./build-fuzz/$$t -runs=$(FUZZ_TEST_RUNS) -seed=1 -max_len=4096 $$scratch fuzz/corpus/$${t%_fuzz} \
+	    >$$scratch.log 2>&1 || { tail -60 $$scratch.log; rm -rf $$scratch $$scratch.log; exit 1; }; \
+	  echo "$$t: $$(grep -o 'Done [0-9]* runs' $$scratch.log), no finding"; \
+	  rm -rf $$scratch $$scratch.log; \
+	done
+
+# Long fuzzing: FUZZ_RUNS executions of each target; new inputs are kept in build-fuzz/corpus.
+fuzz: build-fuzz
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p build-fuzz/corpus/$$t; \
+	  ./build-fuzz/$$t -runs=$(FUZZ_RUNS) -max_len=4096 -print_final_stats=1 \
+	    build-fuzz/corpus/$$t fuzz/corpus/$${t%_fuzz} 2>build-fuzz/$$t.log || \
+	    { tail -60 build-fuzz/$$t.log; exit 1; }; \
+	  echo "$$t: $$(grep -o 'number_of_executed_units: [0-9]*' build-fuzz/$$t.log) executions, no finding"; \
+	done
 
 bench: build
 	@./$(BUILD_DIR)/lurutin_bench
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-asan build-tsan build-fuzz

@@ -40,13 +40,17 @@ std::vector<std::string> Environment(const SessionOptions& options,
       {"LC_ALL", "C.UTF-8"},
       {"SDL_AUDIODRIVER", options.audio_driver},
   };
-  for (const auto& [name, value] : options.environment) {
+  // Sanitizer settings reach the program, so a sanitized test run checks it the same way.
+  for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) variables.emplace_back(name, value);
+  }
+  for (const auto& variable : options.environment) {
     auto same = std::find_if(variables.begin(), variables.end(),
-                             [&](const auto& variable) { return variable.first == name; });
+                             [&](const auto& known) { return known.first == variable.first; });
     if (same != variables.end()) {
-      same->second = value;
+      same->second = variable.second;
     } else {
-      variables.emplace_back(name, value);
+      variables.push_back(variable);
     }
   }
   std::vector<std::string> entries;

@@ -15,6 +15,12 @@
 
 namespace {
 
+// A real fault, not a sanitizer's report of one, so the sanitized builds test the same way out.
+__attribute__((no_sanitize("undefined"))) void CrashThroughNull() {
+  int* volatile nowhere = nullptr;
+  *nowhere = 1;
+}
+
 void Put(Framebuffer& screen, int row, int column, std::string_view text, int foreground = 7) {
   for (char c : text) {
     if (column > kScreenColumns) break;
@@ -79,10 +85,7 @@ int Run() {
     ++keys;
     last_key = Hex(event.key);
     if (event.key == "\x11") return 0;
-    if (event.key == "\x05") {
-      int* volatile nowhere = nullptr;
-      *nowhere = 1;
-    }
+    if (event.key == "\x05") CrashThroughNull();
     if (event.key == "\x01") std::abort();
     if (event.key == "\x0e") notice = !notice;
     if (event.key == "\x16") cursor = !cursor;
