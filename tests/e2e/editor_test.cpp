@@ -183,6 +183,65 @@ TEST(Editor, SevenHundredNotesStopAtTheLimit) {
   EndProgram(session);
 }
 
+// A song of `cells` cells, the header included, opened from s.mus; "x", which is no command,
+// leaves the confirmation.
+std::string OpenLongSong(TerminalSession& session, int cells) {
+  const std::string song = "T125 " + Repeat("A16  ", cells - 1);
+  std::ofstream(session.WorkingDirectory() / "s.mus", std::ios::binary) << song << "\r\n";
+  session.SendKeys("3");
+  EXPECT_TRUE(session.WaitForRow(12, "Anna tiedoston nimi:"));
+  session.SendKeys("s\r");
+  EXPECT_TRUE(session.WaitForRow(4, "3) .txt"));
+  session.SendKeys("1");
+  EXPECT_TRUE(session.WaitForRow(6, "Tiedosto s.mus avattu"));
+  session.SendKeys("x");
+  return song;
+}
+
+// Songs only a file can make: 601 cells lose the last at once; longer ones are kept, drawn with
+// the menu scrolled into the bottom rows, and the screen then rests; from 752 cells the menu
+// row is off the screen, which ends the program with error 5.
+TEST(Editor, OpenedLongSongs) {
+  {
+    TerminalSession session;
+    StartEditor(session);
+    const std::string song = OpenLongSong(session, 601);
+    ASSERT_TRUE(session.WaitForRow(
+        47, "0 nuottia j\x84ljell\x84! Et voi tehd\x84 pidemp\x84\x84 kappaletta"));
+    ASSERT_TRUE(session.WaitForQuiet(Timeout(500)));
+    ExpectSongRows(session, song.substr(0, 3000));
+    EndProgram(session);
+  }
+  {
+    TerminalSession session;
+    StartEditor(session);
+    OpenLongSong(session, 740);
+    // The song's last row has scrolled up to row 41, the menu block to the rows below it.
+    ASSERT_TRUE(session.WaitForRow(47, "4. Lopeta"));
+    EXPECT_TRUE(session.WaitForQuiet(Timeout(1000)));  // no redrawing while nothing happens
+    EXPECT_EQ(session.TrimmedRow(41), "A16  A16  A16  A16");
+    session.SendKeys("\x7f");
+    EXPECT_TRUE(session.WaitForRow(41, "A16  A16  A16"));
+    EXPECT_TRUE(session.WaitForQuiet(Timeout(1000)));
+    EndProgram(session);
+  }
+  {
+    TerminalSession session;
+    StartEditor(session);
+    OpenLongSong(session, 752);
+    ASSERT_TRUE(session.WaitUntil(
+        [&] {
+          for (int row = 1; row <= 50; ++row) {
+            if (session.TrimmedRow(row) == "VIRHE numero 5! Ohjelma lopetetaan") return true;
+          }
+          return false;
+        },
+        "the error line"));
+    session.SendKeys(" ");
+    EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
+  }
+}
+
 std::vector<int16_t> ReadSamples(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   std::vector<int16_t> samples;
