@@ -12,7 +12,9 @@ constexpr int AnsiColour(int pc_colour) {
 }
 
 // The way back; the mapping swaps red and blue, so it is its own inverse.
-constexpr int PcColour(int ansi_colour) { return AnsiColour(ansi_colour); }
+constexpr int PcColour(int ansi_colour) {
+  return AnsiColour(ansi_colour);
+}
 
 static_assert(AnsiColour(4) == 1 && AnsiColour(1) == 4 && AnsiColour(2) == 2);
 static_assert(AnsiColour(8) == 8 && AnsiColour(12) == 9 && AnsiColour(14) == 11);

@@ -1,5 +1,7 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -12,6 +14,8 @@ constexpr std::string_view kBackspace = "\x08";
 constexpr std::string_view kEnter = "\x0d";
 constexpr std::string_view kShiftTab{"\0\x0f", 2};
 
+using enum ExtendedKey;
+
 struct CursorCapability {
   const char* stem;  // terminfo names the modified keys stem + a digit (xterm's extension)
   const char* plain;
@@ -19,72 +23,65 @@ struct CursorCapability {
 };
 
 constexpr CursorCapability kCursorCapabilities[] = {
-    {"kUP", "kcuu1", ExtendedKey::Up},       {"kDN", "kcud1", ExtendedKey::Down},
-    {"kLFT", "kcub1", ExtendedKey::Left},    {"kRIT", "kcuf1", ExtendedKey::Right},
-    {"kHOM", "khome", ExtendedKey::Home},    {"kEND", "kend", ExtendedKey::End},
-    {"kPRV", "kpp", ExtendedKey::PageUp},    {"kNXT", "knp", ExtendedKey::PageDown},
-    {"kIC", "kich1", ExtendedKey::Insert},   {"kDC", "kdch1", ExtendedKey::Delete},
+    {"kUP", "kcuu1", Up},     {"kDN", "kcud1", Down},    {"kLFT", "kcub1", Left},
+    {"kRIT", "kcuf1", Right}, {"kHOM", "khome", Home},   {"kEND", "kend", End},
+    {"kPRV", "kpp", PageUp},  {"kNXT", "knp", PageDown}, {"kIC", "kich1", Insert},
+    {"kDC", "kdch1", Delete},
 };
 
 // The digit after the stem names the modifiers as xterm's parameter does; no digit is Shift.
 constexpr std::pair<const char*, int> kModifierSuffixes[] = {
-    {"", kShift},         {"3", kAlt},          {"4", kAlt | kShift},
-    {"5", kCtrl},         {"6", kCtrl | kShift}, {"7", kCtrl | kAlt},
+    {"", kShift}, {"3", kAlt},           {"4", kAlt | kShift},
+    {"5", kCtrl}, {"6", kCtrl | kShift}, {"7", kCtrl | kAlt},
 };
 
 // kf13 onwards are F1-F12 again with Shift, Ctrl, Ctrl+Shift and Alt, in groups of twelve.
 constexpr int kFunctionGroupModifiers[] = {0, kShift, kCtrl, kCtrl | kShift, kAlt};
 
 ExtendedKey FunctionKey(int index) {  // index 0 is F1
-  return static_cast<ExtendedKey>(static_cast<int>(ExtendedKey::F1) + index);
+  return static_cast<ExtendedKey>(static_cast<int>(F1) + index);
 }
 
-std::optional<ExtendedKey> TildeKey(long number) {
-  switch (number) {
-    case 1: case 7: return ExtendedKey::Home;
-    case 2: return ExtendedKey::Insert;
-    case 3: return ExtendedKey::Delete;
-    case 4: case 8: return ExtendedKey::End;
-    case 5: return ExtendedKey::PageUp;
-    case 6: return ExtendedKey::PageDown;
-    case 11: case 12: case 13: case 14: case 15: return FunctionKey(static_cast<int>(number - 11));
-    case 17: case 18: case 19: case 20: case 21: return FunctionKey(static_cast<int>(number - 12));
-    case 23: case 24: return FunctionKey(static_cast<int>(number - 13));
-    default: return std::nullopt;
+template <typename Code, size_t N>
+std::optional<ExtendedKey> Find(const std::pair<Code, ExtendedKey> (&table)[N], Code code) {
+  for (const auto& [known, key] : table) {
+    if (known == code) return key;
   }
+  return std::nullopt;
 }
 
-std::optional<ExtendedKey> LetterKey(char final_byte) {
-  switch (final_byte) {
-    case 'A': return ExtendedKey::Up;
-    case 'B': return ExtendedKey::Down;
-    case 'C': return ExtendedKey::Right;
-    case 'D': return ExtendedKey::Left;
-    case 'H': return ExtendedKey::Home;
-    case 'F': return ExtendedKey::End;
-    case 'P': return ExtendedKey::F1;
-    case 'Q': return ExtendedKey::F2;
-    case 'R': return ExtendedKey::F3;
-    case 'S': return ExtendedKey::F4;
-    default: return std::nullopt;
-  }
-}
+// CSI number ~: the editing and function keys of vt220 (1 and 4 are Home and End on the Linux
+// console, 7 and 8 on rxvt).
+constexpr std::pair<long, ExtendedKey> kTildeKeys[] = {
+    {1, Home},     {7, Home}, {2, Insert}, {3, Delete}, {4, End},  {8, End},  {5, PageUp},
+    {6, PageDown}, {11, F1},  {12, F2},    {13, F3},    {14, F4},  {15, F5},  {17, F6},
+    {18, F7},      {19, F8},  {20, F9},    {21, F10},   {23, F11}, {24, F12},
+};
+
+// What ends CSI number ~: rxvt marks Ctrl with '^', Shift with '$' and both with '@'.
+constexpr std::pair<char, int> kTildeEndings[] = {
+    {'~', 0}, {'^', kCtrl}, {'$', kShift}, {'@', kCtrl | kShift}};
+
+// CSI or SS3 with a letter: the cursor keys, Home and End, and F1-F4.
+constexpr std::pair<char, ExtendedKey> kLetterKeys[] = {
+    {'A', Up},  {'B', Down}, {'C', Right}, {'D', Left}, {'H', Home},
+    {'F', End}, {'P', F1},   {'Q', F2},    {'R', F3},   {'S', F4},
+};
+
+// rxvt's Ctrl with the arrows: SS3 and a small letter.
+constexpr std::pair<char, ExtendedKey> kRxvtCtrlKeys[] = {
+    {'a', Up}, {'b', Down}, {'c', Right}, {'d', Left}};
 
 // The keypad in application mode, and rxvt's Ctrl with the arrows.
 std::optional<std::string> Ss3Key(char final_byte, int modifiers) {
-  if (const auto key = LetterKey(final_byte)) return ExtendedKeyText(*key, modifiers);
+  if (const auto key = Find(kLetterKeys, final_byte)) return ExtendedKeyText(*key, modifiers);
+  if (const auto key = Find(kRxvtCtrlKeys, final_byte)) return ExtendedKeyText(*key, kCtrl);
   if (final_byte == 'M') return std::string{kEnter};
+  if (final_byte == 'X') return "=";
   if (final_byte >= 'j' && final_byte <= 'y') {
     return std::string(1, "*+,-./0123456789"[final_byte - 'j']);
   }
-  if (final_byte == 'X') return "=";
-  switch (final_byte) {
-    case 'a': return ExtendedKeyText(ExtendedKey::Up, kCtrl);
-    case 'b': return ExtendedKeyText(ExtendedKey::Down, kCtrl);
-    case 'c': return ExtendedKeyText(ExtendedKey::Right, kCtrl);
-    case 'd': return ExtendedKeyText(ExtendedKey::Left, kCtrl);
-    default: return std::nullopt;
-  }
+  return std::nullopt;
 }
 
 // Parameters of a CSI sequence: numbers separated by ';', missing ones as -1. False when they
@@ -110,26 +107,21 @@ std::optional<std::string> CsiKey(std::string_view parameters, std::string_view 
                                   char final_byte) {
   std::vector<long> numbers;
   if (!intermediates.empty() || !ParseParameters(parameters, numbers)) return std::nullopt;
-  const int modifiers = numbers.size() > 1 && numbers[1] > 1 ? static_cast<int>(numbers[1] - 1)
-                                                             : 0;
+  const int modifiers = numbers.size() > 1 && numbers[1] > 1 ? static_cast<int>(numbers[1] - 1) : 0;
   if (final_byte == 'Z') return std::string{kShiftTab};
-  if (const auto key = LetterKey(final_byte)) return ExtendedKeyText(*key, modifiers);
-  // rxvt marks Ctrl with '^', Shift with '$' and both with '@' in place of '~'.
-  int suffix_modifiers = 0;
-  switch (final_byte) {
-    case '~': break;
-    case '^': suffix_modifiers = kCtrl; break;
-    case '$': suffix_modifiers = kShift; break;
-    case '@': suffix_modifiers = kCtrl | kShift; break;
-    default: return std::nullopt;
-  }
-  if (const auto key = TildeKey(numbers[0])) {
-    return ExtendedKeyText(*key, modifiers | suffix_modifiers);
+  if (const auto key = Find(kLetterKeys, final_byte)) return ExtendedKeyText(*key, modifiers);
+  const auto* ending = std::find_if(std::begin(kTildeEndings), std::end(kTildeEndings),
+                                    [&](const auto& known) { return known.first == final_byte; });
+  if (ending == std::end(kTildeEndings)) return std::nullopt;
+  if (const auto key = Find(kTildeKeys, numbers[0])) {
+    return ExtendedKeyText(*key, modifiers | ending->second);
   }
   return std::nullopt;
 }
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // The length of a valid UTF-8 sequence starting at `bytes`, 0 when it is broken, -1 when it may
 // still be completed by more bytes.
@@ -202,8 +194,8 @@ std::optional<std::string> KeyDecoder::Next() {
   while (!pending_.empty()) {
     std::string key;
     size_t length = 0;
-    const Match match = pending_[0] == kEsc ? DecodeEscape(key, length)
-                                            : DecodeCharacter(key, length);
+    const Match match =
+        pending_[0] == kEsc ? DecodeEscape(key, length) : DecodeCharacter(key, length);
     if (match == Match::NeedMore) return std::nullopt;
     pending_.erase(0, length);
     if (match == Match::Key) return key;
@@ -254,9 +246,8 @@ KeyDecoder::Match KeyDecoder::DecodeEscape(std::string& key, size_t& length) con
     if (held.size() > 2 && held[2] == '[') {  // the Linux console's F1-F5
       if (held.size() < 4) return incomplete();
       const bool known = held[3] >= 'A' && held[3] <= 'E';
-      return decoded(known ? std::optional{ExtendedKeyText(FunctionKey(held[3] - 'A'))}
-                           : std::nullopt,
-                     4);
+      return decoded(
+          known ? std::optional{ExtendedKeyText(FunctionKey(held[3] - 'A'))} : std::nullopt, 4);
     }
     size_t at = 2;
     while (at < held.size() && held[at] >= 0x30 && held[at] <= 0x3F) ++at;

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -26,6 +26,7 @@
 #include "platform/ansi_colours.h"
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/size_notice.h"
 #include "platform/terminal_restore.h"
 
 namespace {
@@ -88,12 +89,10 @@ termios TerminalModes() {
 // Owns the curses screen; ending it gives the terminal back its modes and its main screen.
 class CursesScreen {
  public:
-  explicit CursesScreen(const termios& modes)
-      : modes_(modes), screen_(newterm(nullptr, stdout, stdin)) {
+  explicit CursesScreen(const termios& modes) : modes_(modes), screen_(Start()) {
     if (screen_ == nullptr) {
       const char* term = std::getenv("TERM");
-      throw std::runtime_error(std::string("unknown terminal type: ") +
-                               (term ? term : "(unset)"));
+      throw std::runtime_error(std::string("unknown terminal type: ") + (term ? term : "(unset)"));
     }
   }
   ~CursesScreen() {
@@ -105,33 +104,16 @@ class CursesScreen {
   CursesScreen& operator=(const CursesScreen&) = delete;
 
  private:
+  static SCREEN* Start() {
+    // The window's real size, not LINES and COLUMNS a shell may have exported long ago.
+    use_env(FALSE);
+    use_tioctl(TRUE);
+    return newterm(nullptr, stdout, stdin);
+  }
+
   termios modes_;
   SCREEN* screen_;
 };
-
-// The words of a text in lines of at most `width` columns.
-std::vector<std::string> Wrap(std::string_view text, int width) {
-  std::vector<std::string> lines(1);
-  size_t at = 0;
-  while (at < text.size()) {
-    const size_t end = std::min(text.find(' ', at), text.size());
-    std::string_view word = text.substr(at, end - at);
-    at = end + 1;
-    while (!word.empty()) {
-      std::string& line = lines.back();
-      const int room = width - static_cast<int>(line.size()) - (line.empty() ? 0 : 1);
-      if (static_cast<int>(word.size()) <= room || (line.empty() && room > 0)) {
-        const size_t taken = std::min(static_cast<size_t>(room), word.size());
-        if (!line.empty()) line += ' ';
-        line += word.substr(0, taken);
-        word.remove_prefix(taken);
-      } else {
-        lines.emplace_back();
-      }
-    }
-  }
-  return lines;
-}
 
 }  // namespace
 
@@ -188,8 +170,7 @@ NcursesTerminal::State::State() {
   const std::string keypad_on = Capability("smkx");
   // Cancel (CAN) first ends any escape sequence the signal may have cut in two.
   const std::string restore_bytes = "\x18" + Capability("sgr0") + Capability("op") +
-                                    Capability("cnorm") + Capability("rmkx") +
-                                    Capability("rmcup");
+                                    Capability("cnorm") + Capability("rmkx") + Capability("rmcup");
   restore.Arm(STDIN_FILENO, saved_modes, STDOUT_FILENO, restore_bytes);
 
   KeyDecoderOptions options;
@@ -319,14 +300,10 @@ void NcursesTerminal::Present(const Framebuffer& screen, int cursor_row, int cur
 void NcursesTerminal::PresentSizeNotice(TerminalSize needed, TerminalSize found) {
   State& s = *state_;
   if (!s.repaint && s.notice == std::pair{needed, found}) return;
-  const std::string text = "Ikkuna on liian pieni: tarvitaan " + std::to_string(needed.columns) +
-                           " x " + std::to_string(needed.rows) + " merkki\x84, nyt " +
-                           std::to_string(found.columns) + " x " + std::to_string(found.rows) +
-                           ". Suurenna ikkunaa tai lopeta Esc-n\x84pp\x84imell\x84.";
   s.ShowCursor(false);
   erase();
   clearok(curscr, TRUE);
-  const std::vector<std::string> lines = Wrap(text, COLS);
+  const std::vector<std::string> lines = SizeNoticeLines(needed, found, {COLS, LINES});
   for (int row = 0; row < LINES && row < static_cast<int>(lines.size()); ++row) {
     std::array<ScreenCell, kScreenColumns> cells{};
     const int count = std::min(static_cast<int>(lines[row].size()), kScreenColumns);
@@ -376,12 +353,16 @@ InputEvent NcursesTerminal::ReadEvent(int timeout_ms) {
   }
 }
 
-TerminalSize NcursesTerminal::Size() { return {COLS, LINES}; }
+TerminalSize NcursesTerminal::Size() {
+  return {COLS, LINES};
+}
 
 void NcursesTerminal::RequestSize(TerminalSize size) {
   // xterm's window operation 8: resize the text area to rows x columns.
-  WriteAll(STDOUT_FILENO, "\x1b[8;" + std::to_string(size.rows) + ";" +
-                              std::to_string(size.columns) + "t");
+  WriteAll(STDOUT_FILENO,
+           "\x1b[8;" + std::to_string(size.rows) + ";" + std::to_string(size.columns) + "t");
 }
 
-void NcursesTerminal::Beep() { beep(); }
+void NcursesTerminal::Beep() {
+  beep();
+}

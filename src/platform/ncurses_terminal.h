@@ -9,7 +9,7 @@
 
 class NcursesTerminal final : public Terminal {
  public:
-  NcursesTerminal();   // takes over the terminal on standard input and output
+  NcursesTerminal();            // takes over the terminal on standard input and output
   ~NcursesTerminal() override;  // restores it
   NcursesTerminal(const NcursesTerminal&) = delete;
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;

@@ -11,11 +11,11 @@ struct ScanCodes {
 
 // In the order of ExtendedKey.
 constexpr ScanCodes kScanCodes[] = {
-    {72, 72, 141, 152},  {80, 80, 145, 160},  {75, 75, 115, 155},  {77, 77, 116, 157},
-    {71, 71, 119, 151},  {79, 79, 117, 159},  {73, 73, 132, 153},  {81, 81, 118, 161},
-    {82, 82, 146, 162},  {83, 83, 147, 163},  {59, 84, 94, 104},   {60, 85, 95, 105},
-    {61, 86, 96, 106},   {62, 87, 97, 107},   {63, 88, 98, 108},   {64, 89, 99, 109},
-    {65, 90, 100, 110},  {66, 91, 101, 111},  {67, 92, 102, 112},  {68, 93, 103, 113},
+    {72, 72, 141, 152},   {80, 80, 145, 160},   {75, 75, 115, 155}, {77, 77, 116, 157},
+    {71, 71, 119, 151},   {79, 79, 117, 159},   {73, 73, 132, 153}, {81, 81, 118, 161},
+    {82, 82, 146, 162},   {83, 83, 147, 163},   {59, 84, 94, 104},  {60, 85, 95, 105},
+    {61, 86, 96, 106},    {62, 87, 97, 107},    {63, 88, 98, 108},  {64, 89, 99, 109},
+    {65, 90, 100, 110},   {66, 91, 101, 111},   {67, 92, 102, 112}, {68, 93, 103, 113},
     {133, 135, 137, 139}, {134, 136, 138, 140},
 };
 
@@ -23,7 +23,9 @@ constexpr ScanCodes kScanCodes[] = {
 constexpr std::string_view kLetterRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
 constexpr uint8_t kLetterRowStarts[] = {16, 30, 44};
 
-std::string Extended(uint8_t scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
+std::string Extended(uint8_t scan_code) {
+  return std::string{'\0', static_cast<char>(scan_code)};
+}
 
 }  // namespace
 
@@ -36,8 +38,8 @@ std::string ExtendedKeyText(ExtendedKey key, int modifiers) {
 }
 
 std::string AltLetterKeyText(char letter) {
-  const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A')
-                                                      : letter;
+  const char upper =
+      (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
   for (int row = 0; row < 3; ++row) {
     const size_t at = kLetterRows[row].find(upper);
     if (upper != '\0' && at != std::string_view::npos) {

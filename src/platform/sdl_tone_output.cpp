@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/signal_block.h"
 #include "platform/tone_queue.h"
 
 namespace {
@@ -27,6 +28,8 @@ void QuitAudio() {
 
 std::unique_ptr<SdlToneOutput> SdlToneOutput::Open(ToneQueue& queue, const Options& options,
                                                    std::string& error) {
+  // SDL starts its threads in here; they keep this thread's mask.
+  const ProgramSignalsBlocked blocked;
   SDL_LogSetOutputFunction(DiscardLog, nullptr);
   // Break, SIGTERM and SIGHUP belong to the program: it must restore the terminal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/signal_block.h"
 #include "platform/tone_queue.h"
 
 namespace {
@@ -48,6 +49,7 @@ void SilentToneOutput::WaitForProgress(uint32_t seen) {
 }
 
 void SilentToneOutput::Run() {
+  const ProgramSignalsBlocked blocked;
   // Tick k begins k * 2048 / 1193180 s after the epoch.
   const uint64_t epoch_ns = NowNanoseconds();
   const auto tick_start_ns = [epoch_ns](uint64_t tick) {

@@ -20,6 +20,10 @@ double PolyBlep(double t, double dt) {
   return 0;
 }
 
+int16_t Rounded(double value) {
+  return static_cast<int16_t>(value < 0 ? value - 0.5 : value + 0.5);
+}
+
 }  // namespace
 
 SquareSynth::SquareSynth(int sample_rate_hz)
@@ -44,21 +48,33 @@ void SquareSynth::Render(int16_t* out, size_t count, bool sound_follows) {
     samples_left_ -= std::min<uint64_t>(count, samples_left_);
     return;
   }
-  const double ramp_steps = ramp_samples_ + 1.0;
-  for (size_t i = 0; i < count; ++i) {
-    if (!end_decided_ && samples_left_ <= static_cast<uint64_t>(ramp_samples_)) {
+  const uint64_t ramp = static_cast<uint64_t>(ramp_samples_);
+  const double ramp_steps = ramp + 1.0;
+  while (count > 0) {
+    if (!end_decided_ && samples_left_ <= ramp) {
       end_decided_ = true;
       ramp_out_ = !sound_follows;
       ended_at_full_level_ = sound_follows;
     }
-    double gain = 1;
-    if (ramp_in_ && samples_done_ < static_cast<uint64_t>(ramp_samples_)) {
-      gain = (samples_done_ + 1) / ramp_steps;
+    // A stretch over which the gain follows one rule: up to the end of the ramp in, or to where
+    // the end must be decided.
+    const bool ramping_in = ramp_in_ && samples_done_ < ramp;
+    uint64_t run = count;
+    if (ramping_in) run = std::min(run, ramp - samples_done_);
+    if (!end_decided_) run = std::min(run, samples_left_ - ramp);
+    if (ramping_in || ramp_out_) {
+      for (uint64_t i = 0; i < run; ++i) {
+        double gain = ramping_in ? (samples_done_ + i + 1) / ramp_steps : 1;
+        if (ramp_out_) gain = std::min(gain, (samples_left_ - i) / ramp_steps);
+        out[i] = Rounded(kPeakLevel * gain * NextWaveSample());
+      }
+    } else {
+      for (uint64_t i = 0; i < run; ++i) out[i] = Rounded(kPeakLevel * NextWaveSample());
     }
-    if (ramp_out_) gain = std::min(gain, samples_left_ / ramp_steps);
-    out[i] = static_cast<int16_t>(std::lround(kPeakLevel * gain * NextWaveSample()));
-    ++samples_done_;
-    if (samples_left_ > 0) --samples_left_;
+    out += run;
+    count -= run;
+    samples_done_ += run;
+    samples_left_ -= std::min(run, samples_left_);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "platform/sdl_tone_output.h"
+#include "platform/signal_block.h"
 #include "platform/silent_tone_output.h"
 
 struct StartupToneOutput::State {
@@ -19,6 +20,7 @@ struct StartupToneOutput::State {
 
 StartupToneOutput::StartupToneOutput(ToneQueue& queue) : state_(std::make_unique<State>()) {
   state_->opening = std::thread([&queue, state = state_.get()] {
+    const ProgramSignalsBlocked blocked;  // and so the clock thread started here
     std::string error;
     state->output = SdlToneOutput::Open(queue, {}, error);
     if (!state->output) {

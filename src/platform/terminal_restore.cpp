@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                 SIGABRT, SIGBUS,  SIGFPE, SIGILL};
+                                 SIGABRT, SIGBUS, SIGFPE, SIGILL};
 constexpr int kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 
 // Everything a handler reads, prepared while no signal handler can be running on it: the fields
@@ -27,8 +27,8 @@ struct RestoreState {
   char bytes[512]{};
   size_t length = 0;
   int resize_write_fd = -1;
-  struct sigaction previous[kSignalCount]{};
-  struct sigaction previous_winch{};
+  struct sigaction previous[kSignalCount] {};
+  struct sigaction previous_winch {};
   stack_t previous_stack{};
 };
 RestoreState g_restore;  // the process-wide state the handlers need (see the header)
@@ -42,8 +42,8 @@ void RestoreAndDie(int signal_number) {
   if (g_restore.armed.exchange(false)) {
     size_t written = 0;
     while (written < g_restore.length) {
-      const ssize_t n = write(g_restore.output_fd, g_restore.bytes + written,
-                              g_restore.length - written);
+      const ssize_t n =
+          write(g_restore.output_fd, g_restore.bytes + written, g_restore.length - written);
       if (n <= 0 && errno != EINTR) break;
       if (n > 0) written += static_cast<size_t>(n);
     }
@@ -100,7 +100,8 @@ TerminalRestore::TerminalRestore() {
 
 TerminalRestore::~TerminalRestore() {
   Disarm();
-  for (int i = 0; i < kSignalCount; ++i) sigaction(kFatalSignals[i], &g_restore.previous[i], nullptr);
+  for (int i = 0; i < kSignalCount; ++i)
+    sigaction(kFatalSignals[i], &g_restore.previous[i], nullptr);
   sigaction(SIGWINCH, &g_restore.previous_winch, nullptr);
   sigaltstack(&g_restore.previous_stack, nullptr);
   close(resize_read_fd_);
@@ -123,7 +124,9 @@ void TerminalRestore::Arm(int input_fd, const termios& modes, int output_fd,
   g_restore.armed = true;
 }
 
-void TerminalRestore::Disarm() { g_restore.armed = false; }
+void TerminalRestore::Disarm() {
+  g_restore.armed = false;
+}
 
 bool TerminalRestore::TakeResize() {
   bool resized = false;

@@ -3,22 +3,20 @@
 #include "platform/console.h"
 
 void StopKey::PresentScreen() {
-  if (kept_key_) return;
-  std::string key = console_.PollKey();
-  if (!key.empty()) kept_key_ = std::move(key);
+  if (!key_kept_) key_kept_ = !console_.PollKey().empty();
 }
 
 bool StopKey::Pressed() {
-  if (kept_key_) {
-    kept_key_.reset();
+  if (key_kept_) {
+    key_kept_ = false;
     return true;
   }
   return !console_.PollKey().empty();
 }
 
 void StopKey::Await() {
-  if (kept_key_) {
-    kept_key_.reset();
+  if (key_kept_) {
+    key_kept_ = false;
     return;
   }
   console_.WaitForKey();

@@ -3,9 +3,6 @@
 // The key that ends a playback loop. The loop reads one only after a cell has been sent and
 // highlighted; whatever else polls the console in between keeps the key for that read.
 
-#include <optional>
-#include <string>
-
 class Console;
 
 class StopKey {
@@ -22,5 +19,5 @@ class StopKey {
 
  private:
   Console& console_;
-  std::optional<std::string> kept_key_;
+  bool key_kept_ = false;  // a key taken by PresentScreen, not yet counted as read
 };

@@ -85,6 +85,26 @@ TEST(Playback, HeaderTurnsRedAndAnyKeyStopsIt) {
   }
 }
 
+// A key held down: each repeat is one key, so the first stops playback, the next starts reverse
+// playback, the one after stops it, and so on; an odd count ends in the editor.
+TEST(Playback, HeldKeyStopsAndStartsInTurn) {
+  for (const int repeats : {5, 4}) {
+    SCOPED_TRACE(repeats);
+    TerminalSession session;
+    StartEditor(session);
+    session.SendKeys("q");
+    ASSERT_TRUE(session.WaitUntil([&] { return session.TrimmedRow(5).empty(); }, "playback"));
+    session.SendKeys(std::string(repeats, 'w'));
+    ASSERT_TRUE(session.WaitForQuiet(Timeout(500)));
+    if (repeats % 2 == 1) {
+      EXPECT_TRUE(EditorBackWithSong(session, "T125"));
+    } else {
+      EXPECT_TRUE(session.TrimmedRow(5).empty());
+      EXPECT_EQ(session.ForegroundAt(1, 1), 4);
+    }
+  }
+}
+
 // A cell the player cannot read ends the program through the error trap, in both directions.
 TEST(Playback, UnreadableCellOfAnOpenedSongIsErrorFive) {
   for (const char* start : {"q", "w"}) {
@@ -138,11 +158,16 @@ std::vector<Tone> Tones(const std::vector<int16_t>& samples, int sample_rate_hz)
       in_tone = false;
     }
   }
+  // From the first zero crossing to the last: whole half periods, whatever the phase.
   for (Tone& tone : tones) {
-    int crossings = 0;
-    for (size_t k = tone.start + 1; k < tone.start + tone.length; ++k)
-      crossings += (samples[k - 1] < 0) != (samples[k] < 0);
-    tone.frequency_hz = crossings / 2.0 / (double(tone.length) / sample_rate_hz);
+    size_t first = 0, last = 0, crossings = 0;
+    for (size_t k = tone.start + 1; k < tone.start + tone.length; ++k) {
+      if ((samples[k - 1] < 0) == (samples[k] < 0)) continue;
+      if (crossings++ == 0) first = k;
+      last = k;
+    }
+    if (crossings > 1)
+      tone.frequency_hz = (crossings - 1) / 2.0 / (double(last - first) / sample_rate_hz);
   }
   return tones;
 }
@@ -186,19 +211,19 @@ TEST(Playback, TwoNoteSongSoundsBackToBack) {
   ASSERT_GE(tones.size(), 6u);
 
   const size_t note_samples = TicksToSamples(252, kSampleRateHz);
-  const size_t gap_samples = TicksToSamples(36, kSampleRateHz);
-  const size_t tolerance = kSampleRateHz * 3 / 1000;  // the fades at a tone's ends
-  const double expected_hz[] = {1193180.0 / (1193180 / 131), 1193180.0 / (1193180 / 294)};
+  const size_t note_and_gap_samples = TicksToSamples(252 + 36, kSampleRateHz);
+  const double fade_samples = kSampleRateHz * 3 / 1000.0;  // a tone's ends fade in and out
+  const double expected_hz[] = {1193180.0 / (1193180 / 131), 1193180.0 / (1193180 / 147)};
   for (size_t k = 0; k + 1 < tones.size(); ++k) {  // the last one may be cut by the end
     SCOPED_TRACE("tone " + std::to_string(k));
-    EXPECT_NEAR(tones[k].frequency_hz, expected_hz[k % 2], 1.0);
-    EXPECT_NEAR(double(tones[k].length), double(note_samples), double(tolerance));
-    const size_t silence = tones[k + 1].start - (tones[k].start + tones[k].length);
-    // Only between the editor's D and playback's first C may the user's own pause lie.
-    if (k == 1) {
-      EXPECT_GE(silence + tolerance, gap_samples);
+    EXPECT_NEAR(tones[k].frequency_hz, expected_hz[k % 2], 0.5);
+    EXPECT_NEAR(double(tones[k].length), double(note_samples), fade_samples);
+    // Onset to onset is exact to the sample: a tick of silence anywhere would show.
+    const size_t next_after = tones[k + 1].start - tones[k].start;
+    if (k == 1) {  // between the editor's D and playback's first C lies the user's own pause
+      EXPECT_GE(next_after + 2, note_and_gap_samples);
     } else {
-      EXPECT_NEAR(double(silence), double(gap_samples), double(tolerance));
+      EXPECT_NEAR(double(next_after), double(note_and_gap_samples), 2.0);
     }
   }
 }

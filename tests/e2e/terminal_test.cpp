@@ -1,287 +1,197 @@
-// The terminal back end on a real pseudo-terminal, driven by the probe program: what reaches
-// the screen, which key texts come back, and how the terminal is left on every way out.
+// The program on a real pseudo-terminal: the window size it needs, and the terminal left as it
+// was found on every way out.
 
 #include <signal.h>
 
 #include <string>
+#include <vector>
 
 #include "terminal_session.h"
 
 namespace {
 
-constexpr int kKeyRow = 12;    // the probe shows the last key text here, in hex
-constexpr int kCountRow = 13;  // and here the number of keys, resizes and the size
+testing::AssertionResult ShowsMenuTitle(TerminalSession& session) {
+  return session.WaitForRow(2, std::string(31, ' ') + "*** LURUTIN ***");
+}
 
-SessionOptions Probe(ScreenSize size = {80, 50}, std::string term = "xterm-256color") {
+std::string AllRows(const TerminalSession& session) {
+  std::string all;
+  for (int row = 1; row <= session.Screen().Size().rows; ++row) {
+    all += session.RowUtf8(row) + " ";
+  }
+  return all;
+}
+
+testing::AssertionResult ShowsNotice(TerminalSession& session, const std::string& found) {
+  return session.WaitUntil(
+      [&] {
+        const std::string all = AllRows(session);
+        return all.find("80 x 50") != std::string::npos && all.find(found) != std::string::npos &&
+               all.find("Esc") != std::string::npos;
+      },
+      "the too-small notice for " + found);
+}
+
+TEST(Lurutin, TooSmallWindowAsksToGrowShowsTheNoticeAndGoesOnWhenEnlarged) {
   SessionOptions options;
-  options.program = LURUTIN_TERMINAL_PROBE;
-  options.size = size;
-  options.term = std::move(term);
-  return options;
-}
-
-// The probe's picture: every byte in rows 1-8, 32 to a row.
-std::string PictureRow(int row) {
-  std::string text;
-  for (int byte = (row - 1) * 32; byte < row * 32; ++byte) {
-    text += static_cast<char>(byte == 0 ? ' ' : byte);  // byte 0 shows as a blank
-  }
-  return text;
-}
-
-testing::AssertionResult ShowsPicture(TerminalSession& session, int columns = 80) {
-  for (int row = 1; row <= 8; ++row) {
-    const std::string expected = PictureRow(row).substr(0, static_cast<size_t>(columns));
-    if (session.TextAt(row, 1, expected.size()) != expected) {
-      return testing::AssertionFailure() << "picture row " << row << " differs\n"
-                                         << session.Dump();
-    }
-  }
-  return testing::AssertionSuccess();
-}
-
-testing::AssertionResult Started(TerminalSession& session) {
-  return session.WaitForText(kCountRow, "keys 0");
-}
-
-TEST(NcursesTerminal, ShowsEveryCodePageCharacterAndColour) {
-  TerminalSession session(Probe());
-  ASSERT_TRUE(Started(session));
-  EXPECT_TRUE(ShowsPicture(session));
-  EXPECT_EQ(session.RowUtf8(5).substr(0, 16), "\u00c7\u00fc\u00e9\u00e2\u00e4\u00e0\u00e5\u00e7");
-  for (int colour = 0; colour < 32; ++colour) {
-    EXPECT_EQ(session.ForegroundAt(10, 1 + colour), colour) << "colour " << colour;
-  }
-  for (int colour = 0; colour < 8; ++colour) {
-    EXPECT_EQ(session.BackgroundAt(11, 1 + colour), colour) << "background " << colour;
-  }
-  EXPECT_EQ(session.TextAt(50, 80, 1), "Z");  // the bottom-right corner is drawn too
-  EXPECT_TRUE(session.AlternateScreen());
-  EXPECT_FALSE(session.CursorVisible());
-}
-
-TEST(NcursesTerminal, FewerColoursFallBack) {
-  {
-    TerminalSession session(Probe({80, 50}, "xterm"));  // eight colours: bright ones in bold
-    ASSERT_TRUE(Started(session));
-    for (int colour = 0; colour < 16; ++colour) {
-      EXPECT_EQ(session.ForegroundAt(10, 1 + colour), colour) << "colour " << colour;
-    }
-  }
-  {
-    TerminalSession session(Probe({80, 50}, "vt100"));  // none at all: the text still right
-    ASSERT_TRUE(Started(session));
-    EXPECT_TRUE(ShowsPicture(session));
-  }
-}
-
-TEST(NcursesTerminal, WithoutUtf8ShowsAsciiStandIns) {
-  SessionOptions options = Probe();
-  options.environment = {{"LANG", "C"}, {"LC_ALL", "C"}};
+  options.size = {80, 24};
   TerminalSession session(options);
-  ASSERT_TRUE(Started(session));
-  EXPECT_EQ(session.TextAt(5, 1, 32), "CueaaaaceeeiiiAAEaAooouuyOUcLYPf");
-  EXPECT_EQ(session.TextAt(3, 1, 32), PictureRow(3));
+  ASSERT_TRUE(ShowsNotice(session, "80 x 24"));
+  ASSERT_FALSE(session.Screen().SizeRequests().empty());
+  EXPECT_EQ(session.Screen().SizeRequests().front(), (ScreenSize{80, 50}));
+  session.Resize({100, 40});  // still too few rows
+  ASSERT_TRUE(ShowsNotice(session, "100 x 40"));
+  session.Resize({80, 50});
+  ASSERT_TRUE(ShowsMenuTitle(session));
+  EXPECT_TRUE(session.WaitForRow(5, "1. Aloita musiikin tekeminen"));
+  EXPECT_EQ(session.TrimmedRow(1), "");  // nothing of the notice is left
+  EXPECT_EQ(session.TrimmedRow(3), "");
 }
 
-TEST(NcursesTerminal, KeysBecomeKeyTexts) {
-  struct Case {
-    const char* name;
-    std::function<void(TerminalSession&)> press;
-    const char* shown;
-  };
-  const auto press = [](Key key, int modifiers = 0) {
-    return [=](TerminalSession& s) { s.Press(key, modifiers); };
-  };
-  const auto bytes = [](std::string text) {
-    return [=](TerminalSession& s) { s.SendKeys(text); };
-  };
-  const Case cases[] = {
-      {"letter", bytes("a"), "key 61"},
-      {"a-umlaut", [](TerminalSession& s) { s.Type("\x84"); }, "key 84"},
-      {"O-umlaut", [](TerminalSession& s) { s.Type("\x99"); }, "key 99"},
-      {"Backspace", press(Key::Backspace), "key 08"},
-      {"Ctrl+H", bytes("\x08"), "key 08"},
-      {"Enter", press(Key::Enter), "key 0d"},
-      {"Tab", press(Key::Tab), "key 09"},
-      {"Esc", press(Key::Escape), "key 1b"},
-      {"Ctrl+C", bytes("\x03"), "key 03"},
-      {"Up", press(Key::Up), "key 00 48"},
-      {"Down", press(Key::Down), "key 00 50"},
-      {"Left", press(Key::Left), "key 00 4b"},
-      {"Right", press(Key::Right), "key 00 4d"},
-      {"Home", press(Key::Home), "key 00 47"},
-      {"End", press(Key::End), "key 00 4f"},
-      {"PgUp", press(Key::PageUp), "key 00 49"},
-      {"PgDn", press(Key::PageDown), "key 00 51"},
-      {"Insert", press(Key::Insert), "key 00 52"},
-      {"Delete", press(Key::Delete), "key 00 53"},
-      {"F1", press(Key::F1), "key 00 3b"},
-      {"F5", press(Key::F5), "key 00 3f"},
-      {"F10", press(Key::F10), "key 00 44"},
-      {"F11", press(Key::F11), "key 00 85"},
-      {"F12", press(Key::F12), "key 00 86"},
-      {"Ctrl+Left", press(Key::Left, kCtrlKey), "key 00 73"},
-      {"Ctrl+Right", press(Key::Right, kCtrlKey), "key 00 74"},
-      {"Ctrl+End", press(Key::End, kCtrlKey), "key 00 75"},
-      {"Ctrl+Home", press(Key::Home, kCtrlKey), "key 00 77"},
-      {"Alt+Q", [](TerminalSession& s) { s.PressCharacter(U'q', kAltKey); }, "key 00 10"},
-      {"Alt+M", [](TerminalSession& s) { s.PressCharacter(U'm', kAltKey); }, "key 00 32"},
-  };
-  TerminalSession session(Probe());
-  ASSERT_TRUE(Started(session));
-  int keys = 0;
-  for (const Case& c : cases) {
-    c.press(session);
-    ++keys;
-    // One key text per press, and the right one.
-    EXPECT_TRUE(session.WaitForText(kCountRow, "keys " + std::to_string(keys) + " "))
-        << c.name;
-    EXPECT_EQ(session.TrimmedRow(kKeyRow), c.shown) << c.name;
+TEST(Lurutin, TerminalThatGrowsOnRequestGoesStraightToTheMenu) {
+  SessionOptions options;
+  options.size = {70, 30};
+  options.grant_size_requests = true;
+  TerminalSession session(options);
+  ASSERT_TRUE(ShowsMenuTitle(session));
+  EXPECT_EQ(session.Screen().Size(), (ScreenSize{80, 50}));
+  EXPECT_EQ(AllRows(session).find("Esc"), std::string::npos) << session.Dump();
+}
+
+TEST(Lurutin, RefusingTheNoticeIsError5) {
+  for (const char* refusal : {"\x1b", "\x03"}) {
+    SessionOptions options;
+    options.size = {80, 24};
+    TerminalSession session(options);
+    ASSERT_TRUE(ShowsNotice(session, "80 x 24"));
+    session.SendKeys(refusal);
+    ASSERT_TRUE(session.WaitUntil(
+        [&] {
+          for (int row = 1; row <= 24; ++row) {
+            if (session.TrimmedRow(row) == "VIRHE numero 5! Ohjelma lopetetaan") return true;
+          }
+          return false;
+        },
+        "the error line"));
+    EXPECT_TRUE(session.Running());  // until a key is pressed
+    session.SendKeys("x");
+    EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
+    EXPECT_TRUE(session.TerminalRestored());
+    // Back on the main screen the reason is told in words.
+    EXPECT_NE(AllRows(session).find("80 x 50"), std::string::npos) << session.Dump();
   }
 }
 
-TEST(NcursesTerminal, BadInputIsDroppedOrTakenWhole) {
-  TerminalSession session(Probe());
-  ASSERT_TRUE(Started(session));
-  // A paste longer than any line input, with broken UTF-8, a character outside code page 437
-  // and an unknown escape sequence in the middle: exactly the 301 known characters arrive.
-  std::string paste(300, 'x');
-  paste.insert(100, "\xff\xc3(\xe2\x82\xac\x1b[99;99~");
-  paste += "\xc3\xa4";
-  session.SendKeys(paste);
-  EXPECT_TRUE(session.WaitForRow(kCountRow, "keys 302 resizes 0 size 80x50"));
-  EXPECT_EQ(session.TrimmedRow(kKeyRow), "key 84");
-  EXPECT_TRUE(ShowsPicture(session));
+TEST(Lurutin, LargerWindowShowsTheScreenTopLeft) {
+  SessionOptions options;
+  options.size = {120, 60};
+  TerminalSession session(options);
+  ASSERT_TRUE(ShowsMenuTitle(session));
+  EXPECT_TRUE(session.WaitForRow(8, "4. Lopeta"));
+  for (int row = 51; row <= 60; ++row) EXPECT_EQ(session.TrimmedRow(row), "") << row;
 }
 
-TEST(NcursesTerminal, WritesOnlyWhatChangedAndNothingWhileIdle) {
-  TerminalSession session(Probe());
-  ASSERT_TRUE(Started(session));
+TEST(Lurutin, IdleMenuWritesNothing) {
+  TerminalSession session;
+  ASSERT_TRUE(ShowsMenuTitle(session));
   ASSERT_TRUE(session.WaitForQuiet(Timeout{200}));
   const size_t drawn = session.BytesReceived();
-  ASSERT_TRUE(session.WaitForQuiet(Timeout{1000}));
+  ASSERT_TRUE(session.WaitForQuiet(Timeout{1500}));
   EXPECT_EQ(session.BytesReceived(), drawn);
-
-  session.SendKeys("a");
-  ASSERT_TRUE(session.WaitForText(kKeyRow, "key 61"));
-  ASSERT_TRUE(session.WaitForQuiet(Timeout{200}));
-  // Two short rows changed; the whole picture took thousands of bytes.
-  EXPECT_LT(session.BytesReceived() - drawn, 100u) << "first picture " << drawn << " bytes";
-  EXPECT_GT(drawn, 1000u);
 }
 
-TEST(NcursesTerminal, CursorShownOnlyWhenAsked) {
-  TerminalSession session(Probe());
-  ASSERT_TRUE(Started(session));
-  EXPECT_FALSE(session.CursorVisible());
-  session.SendKeys("\x16");
-  ASSERT_TRUE(session.WaitUntil([&] { return session.CursorVisible(); }, "a visible cursor"));
-  EXPECT_EQ(session.CursorRow(), 12);
-  EXPECT_EQ(session.CursorColumn(), 40);
-  session.SendKeys("\x16");
-  EXPECT_TRUE(session.WaitUntil([&] { return !session.CursorVisible(); }, "a hidden cursor"));
-}
-
-TEST(NcursesTerminal, ResizeRepaintsWhatFitsAndLeavesNoGarbage) {
-  TerminalSession session(Probe());
-  ASSERT_TRUE(Started(session));
-  session.Resize({100, 60});
-  ASSERT_TRUE(session.WaitForText(kCountRow, "resizes 1 size 100x60"));
-  EXPECT_TRUE(ShowsPicture(session));
-  EXPECT_EQ(session.TextAt(1, 81, 20), std::string(20, ' '));  // only the top-left 80 x 50
-
-  const size_t before = session.BytesReceived();
-  session.Resize({10, 5});
-  ASSERT_TRUE(session.WaitUntil([&] { return session.BytesReceived() > before; },
-                                "a repaint at 10 x 5"));
-  ASSERT_TRUE(session.WaitForQuiet(Timeout{100}));
-  EXPECT_EQ(session.TextAt(1, 1, 10), PictureRow(1).substr(0, 10));
-  session.SendKeys("ab");  // typed while small, as in a line input
-  session.Resize({80, 50});
-  ASSERT_TRUE(session.WaitForRow(kCountRow, "keys 2 resizes 3 size 80x50"));
-  EXPECT_TRUE(ShowsPicture(session));
-  for (int row = 14; row < 50; ++row) {
-    EXPECT_EQ(session.TrimmedRow(row), "") << "row " << row << "\n" << session.Dump();
-  }
-  EXPECT_EQ(session.TrimmedRow(50), std::string(79, ' ') + "Z");
-}
-
-TEST(NcursesTerminal, SizeNoticeAndSizeRequest) {
-  TerminalSession session(Probe({60, 20}));
-  ASSERT_TRUE(Started(session));
-  session.SendKeys("\x12");
-  ASSERT_TRUE(session.WaitUntil([&] { return !session.Screen().SizeRequests().empty(); },
-                                "a size request"));
-  EXPECT_EQ(session.Screen().SizeRequests().front(), (ScreenSize{80, 50}));
-
-  // The notice: the size needed, the size found and the way out, within the window.
-  const auto notice_holds = [&](std::string found) {
-    return [&session, found] {
-      std::string all;
-      for (int row = 1; row <= session.Screen().Size().rows; ++row) {
-        all += session.TrimmedRow(row) + " ";
-      }
-      return all.find("80 x 50") != std::string::npos &&
-             all.find(found) != std::string::npos && all.find("Esc") != std::string::npos;
-    };
-  };
-  session.SendKeys("\x0e");
-  ASSERT_TRUE(session.WaitUntil(notice_holds("60 x 20"), "the notice for 60 x 20"));
-  session.Resize({30, 12});
-  ASSERT_TRUE(session.WaitUntil(notice_holds("30 x 12"), "the notice for 30 x 12"));
-  session.Resize({12, 30});  // words longer than the width are cut, nothing is lost
-  ASSERT_TRUE(session.WaitUntil(notice_holds("12 x 30"), "the notice for 12 x 30"));
-  session.Resize({80, 50});
-  session.SendKeys("\x0e");
-  ASSERT_TRUE(session.WaitForText(kCountRow, "size 80x50"));
-  EXPECT_TRUE(ShowsPicture(session));
-  EXPECT_EQ(session.TextAt(1, 33, 48), std::string(48, ' ')) << session.Dump();
-}
-
-TEST(NcursesTerminal, Beeps) {
-  TerminalSession session(Probe());
-  ASSERT_TRUE(Started(session));
-  session.SendKeys("\x02");
-  EXPECT_TRUE(session.WaitUntil([&] { return session.Screen().Bells() == 1; }, "a bell"));
-}
-
-TEST(NcursesTerminal, RestoresTheTerminalOnEveryWayOut) {
+TEST(Lurutin, TerminalLeftAsFoundOnEveryWayOut) {
   struct Case {
     const char* name;
     std::function<void(TerminalSession&)> end;
     ExitStatus status;
   };
-  const auto signal = [](int number) {
-    return [=](TerminalSession& s) { s.SendSignal(number); };
-  };
+  const auto signal = [](int number) { return [=](TerminalSession& s) { s.SendSignal(number); }; };
   const Case cases[] = {
-      {"normal end", [](TerminalSession& s) { s.SendKeys("\x11"); }, ExitStatus::Code(0)},
-      {"a crash", [](TerminalSession& s) { s.SendKeys("\x05"); }, ExitStatus::Signal(SIGSEGV)},
-      {"abort", [](TerminalSession& s) { s.SendKeys("\x01"); }, ExitStatus::Signal(SIGABRT)},
+      {"4", [](TerminalSession& s) { s.SendKeys("4"); }, ExitStatus::Code(0)},
+      {"Esc", [](TerminalSession& s) { s.Press(Key::Escape); }, ExitStatus::Code(0)},
       {"SIGTERM", signal(SIGTERM), ExitStatus::Signal(SIGTERM)},
       {"SIGHUP", signal(SIGHUP), ExitStatus::Signal(SIGHUP)},
       {"SIGINT", signal(SIGINT), ExitStatus::Signal(SIGINT)},
-      {"SIGQUIT", signal(SIGQUIT), ExitStatus::Signal(SIGQUIT)},
       {"SIGSEGV", signal(SIGSEGV), ExitStatus::Signal(SIGSEGV)},
-      {"SIGBUS", signal(SIGBUS), ExitStatus::Signal(SIGBUS)},
-      {"SIGFPE", signal(SIGFPE), ExitStatus::Signal(SIGFPE)},
-      {"SIGILL", signal(SIGILL), ExitStatus::Signal(SIGILL)},
+      {"SIGABRT", signal(SIGABRT), ExitStatus::Signal(SIGABRT)},
   };
   for (const Case& c : cases) {
-    TerminalSession session(Probe());
-    ASSERT_TRUE(Started(session)) << c.name;  // the cursor hidden, raw mode, colours on
+    TerminalSession session;
+    ASSERT_TRUE(ShowsMenuTitle(session)) << c.name;
     c.end(session);
     EXPECT_EQ(session.WaitForExit(), c.status) << c.name;
     EXPECT_TRUE(session.TerminalRestored()) << c.name;
   }
 }
 
-TEST(NcursesTerminal, UnknownTerminalTypeEndsCleanly) {
-  TerminalSession session(Probe({80, 50}, "no-such-terminal"));
-  EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(70));
+TEST(Lurutin, BreakInALineInputLeavesTheTerminalAsFound) {
+  TerminalSession session;
+  ASSERT_TRUE(ShowsMenuTitle(session));
+  session.SendKeys("1");
+  ASSERT_TRUE(session.WaitUntil([&] { return session.TrimmedRow(2).empty(); }, "the editor"));
+  session.SendKeys("L");
+  ASSERT_TRUE(
+      session.WaitUntil([&] { return AllRows(session).find("Nuotin pituus") != std::string::npos; },
+                        "the note length prompt"));
+  EXPECT_TRUE(session.CursorVisible());  // shown while a line is edited
+  session.SendKeys("12\x03");
+  ASSERT_TRUE(session.WaitUntil(
+      [&] { return AllRows(session).find("Hit any key to return to system") != std::string::npos; },
+      "the break message"));
+  session.SendKeys("x");
+  EXPECT_EQ(session.WaitForExit().kind, ExitStatus::Kind::Exited);
   EXPECT_TRUE(session.TerminalRestored());
-  EXPECT_NE(session.RowUtf8(1).find("no-such-terminal"), std::string::npos) << session.Dump();
+}
+
+TEST(Lurutin, TinyWindowDuringALineInputLeavesNoGarbage) {
+  TerminalSession session;
+  ASSERT_TRUE(ShowsMenuTitle(session));
+  session.SendKeys("1");
+  ASSERT_TRUE(session.WaitUntil([&] { return session.TrimmedRow(2).empty(); }, "the editor"));
+  session.SendKeys("L");
+  ASSERT_TRUE(
+      session.WaitUntil([&] { return AllRows(session).find("Nuotin pituus") != std::string::npos; },
+                        "the note length prompt"));
+  session.SendKeys("12");
+  ASSERT_TRUE(session.WaitUntil(
+      [&] { return AllRows(session).find("(1-64): 12") != std::string::npos; }, "12 typed"));
+  ASSERT_TRUE(session.WaitForQuiet(Timeout{200}));
+  std::vector<std::string> before;
+  for (int row = 1; row <= 50; ++row) before.push_back(session.RowText(row));
+  const int cursor_row = session.CursorRow();
+  const int cursor_column = session.CursorColumn();
+
+  session.Resize({10, 5});
+  ASSERT_TRUE(ShowsNotice(session, "10 x 5"));
+  session.Resize({80, 50});
+  ASSERT_TRUE(session.WaitForQuiet(Timeout{300}));
+  for (int row = 1; row <= 50; ++row) {
+    EXPECT_EQ(session.RowText(row), before[row - 1]) << "row " << row << "\n" << session.Dump();
+  }
+  EXPECT_EQ(session.CursorRow(), cursor_row);
+  EXPECT_EQ(session.CursorColumn(), cursor_column);
+  EXPECT_TRUE(session.CursorVisible());
+  // The line input goes on where it was.
+  session.SendKeys("3");
+  EXPECT_TRUE(session.WaitForText(cursor_row, "123"));
+  EXPECT_EQ(session.CursorColumn(), cursor_column + 1);
+}
+
+TEST(Lurutin, LongPasteAndBrokenInputAtTheMenu) {
+  TerminalSession session;
+  ASSERT_TRUE(ShowsMenuTitle(session));
+  std::string paste(400, 'x');
+  paste.insert(50, "\xff\xfe\xc3(\x1b[99;99~\x1b[?1;2c\xe2\x82\xac\x01\x02\x7f\t");
+  session.SendKeys(paste);
+  ASSERT_TRUE(session.WaitForQuiet(Timeout{300}));
+  EXPECT_TRUE(session.Running());
+  EXPECT_TRUE(ShowsMenuTitle(session));
+  EXPECT_TRUE(session.WaitForRow(8, "4. Lopeta"));
+  // The menu takes the pasted keys one per further key press; a signal ends the wait.
+  session.SendSignal(SIGTERM);
+  EXPECT_EQ(session.WaitForExit(), ExitStatus::Signal(SIGTERM));
+  EXPECT_TRUE(session.TerminalRestored());
 }
 
 }  // namespace

@@ -10,7 +10,9 @@ namespace {
 
 using Keys = std::vector<std::string>;
 
-std::string Ext(int scan_code) { return std::string{'\0', static_cast<char>(scan_code)}; }
+std::string Ext(int scan_code) {
+  return std::string{'\0', static_cast<char>(scan_code)};
+}
 
 // What a key list looks like in a failure message: printable bytes as they are, others in hex.
 std::string Show(const Keys& keys) {
@@ -34,15 +36,16 @@ std::string Show(const Keys& keys) {
 // A terminfo entry as xterm's, plus Insert on a sequence no built-in rule knows.
 const char* FakeTerminfo(const char* capability) {
   static const std::map<std::string, std::string> entries = {
-      {"kcuu1", "\x1bOA"}, {"kcub1", "\x1bOD"},    {"kf1", "\x1bOP"},
-      {"kbs", "\x7f"},     {"kLFT5", "\x1b[1;5D"}, {"kich1", "\x1b[L"},
-      {"kf13", "\x1b[1;2P"},
+      {"kcuu1", "\x1bOA"},    {"kcub1", "\x1bOD"}, {"kf1", "\x1bOP"},     {"kbs", "\x7f"},
+      {"kLFT5", "\x1b[1;5D"}, {"kich1", "\x1b[L"}, {"kf13", "\x1b[1;2P"},
   };
   const auto found = entries.find(capability);
   return found == entries.end() ? nullptr : found->second.c_str();
 }
 
-KeyDecoder XtermDecoder() { return KeyDecoder({.terminal_keys = TerminfoKeys(FakeTerminfo)}); }
+KeyDecoder XtermDecoder() {
+  return KeyDecoder({.terminal_keys = TerminfoKeys(FakeTerminfo)});
+}
 
 Keys Drain(KeyDecoder& decoder) {
   Keys keys;
@@ -73,23 +76,35 @@ TEST(KeyDecoder, BytesToKeyTexts) {
       {"backspace both ways", "\x7f\x08", {"\x08", "\x08"}},
       {"enter both ways", "\r\n", {"\r", "\r"}},
       {"tab and ctrl+c", "\t\x03", {"\t", "\x03"}},
-      {"cursor keys, normal mode", "\x1b[A\x1b[B\x1b[D\x1b[C", {Ext(72), Ext(80), Ext(75), Ext(77)}},
-      {"cursor keys, application mode", "\x1bOA\x1bOB\x1bOD\x1bOC",
+      {"cursor keys, normal mode",
+       "\x1b[A\x1b[B\x1b[D\x1b[C",
        {Ext(72), Ext(80), Ext(75), Ext(77)}},
-      {"home and end", "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
+      {"cursor keys, application mode",
+       "\x1bOA\x1bOB\x1bOD\x1bOC",
+       {Ext(72), Ext(80), Ext(75), Ext(77)}},
+      {"home and end",
+       "\x1b[H\x1b[F\x1bOH\x1bOF\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
        {Ext(71), Ext(79), Ext(71), Ext(79), Ext(71), Ext(79), Ext(71), Ext(79)}},
       {"editing keys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {Ext(82), Ext(83), Ext(73), Ext(81)}},
-      {"ctrl with cursor keys", "\x1b[1;5D\x1b[1;5C\x1b[1;5F\x1b[1;5H",
+      {"ctrl with cursor keys",
+       "\x1b[1;5D\x1b[1;5C\x1b[1;5F\x1b[1;5H",
        {Ext(115), Ext(116), Ext(117), Ext(119)}},
       {"rxvt's ctrl", "\x1bOd\x1bOc\x1b[8^\x1b[7^", {Ext(115), Ext(116), Ext(117), Ext(119)}},
       {"shift with a cursor key is the key", "\x1b[1;2D\x1b[2;2~", {Ext(75), Ext(82)}},
-      {"function keys", "\x1bOP\x1bOS\x1b[15~\x1b[21~\x1b[23~\x1b[24~",
+      {"function keys",
+       "\x1bOP\x1bOS\x1b[15~\x1b[21~\x1b[23~\x1b[24~",
        {Ext(59), Ext(62), Ext(63), Ext(68), Ext(133), Ext(134)}},
       {"function keys, vt220 and linux", "\x1b[11~\x1b[[A\x1b[[E", {Ext(59), Ext(59), Ext(63)}},
       {"shift+f1 from terminfo", "\x1b[1;2P", {Ext(84)}},
-      {"alt with letters", "\x1bq\x1bM\x1b" "a\x1bz", {Ext(16), Ext(50), Ext(30), Ext(44)}},
+      {"alt with letters",
+       "\x1bq\x1bM\x1b"
+       "a\x1bz",
+       {Ext(16), Ext(50), Ext(30), Ext(44)}},
       {"a sequence only terminfo knows", "\x1b[L", {Ext(82)}},
-      {"esc before a non-letter", "\x1b" "1", {"\x1b", "1"}},
+      {"esc before a non-letter",
+       "\x1b"
+       "1",
+       {"\x1b", "1"}},
       {"two escs", "\x1b\x1b", {"\x1b", "\x1b"}},
       {"keypad in application mode", "\x1bOp\x1bOy\x1bOk\x1bOM", {"0", "9", "+", "\r"}},
       {"unknown sequences vanish whole",
@@ -111,7 +126,9 @@ TEST(KeyDecoder, BrokenOrForeignTextIsDroppedAndReadingGoesOn) {
   const Case cases[] = {
       {"bytes never in UTF-8", "\xff\xfe\xc0\xc1\xf5"},
       {"a stray continuation byte", "\x80\xbf"},
-      {"a lead byte without its continuation", "\xc3" "a"},
+      {"a lead byte without its continuation",
+       "\xc3"
+       "a"},
       {"an overlong slash", "\xc0\xaf"},
       {"a surrogate", "\xed\xa0\x80"},
       {"the euro sign, not in the code page", "\xe2\x82\xac"},
@@ -134,7 +151,7 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsWaitForTheirRest) {
     Keys keys;
   };
   const Case cases[] = {
-      {"\x1b", "[1;5D", {Ext(115)}}, {"\x1b[1;", "5D", {Ext(115)}}, {"\x1bO", "P", {Ext(59)}},
+      {"\x1b", "[1;5D", {Ext(115)}}, {"\x1b[1;", "5D", {Ext(115)}},  {"\x1bO", "P", {Ext(59)}},
       {"\xc3", "\xa4", {"\x84"}},    {"\xe2\x98", "\xba", {"\x01"}}, {"\x1b[[", "B", {Ext(60)}},
   };
   for (const Case& c : cases) {
@@ -154,11 +171,10 @@ TEST(KeyDecoder, EscapeDelayEndsWhatIsHeld) {
     Keys keys;  // once the delay has passed
   };
   const Case cases[] = {
-      {"\x1b", {"\x1b"}},            // the Esc key
-      {"\x1bO", {Ext(24)}},          // Alt+O
-      {"\x1b[1;5", {}},              // the rest of a sequence that never came: no garbage typed
-      {"\x1b[[", {}},
-      {"\xe2\x98", {}},
+      {"\x1b", {"\x1b"}},    // the Esc key
+      {"\x1bO", {Ext(24)}},  // Alt+O
+      {"\x1b[1;5", {}},      // the rest of a sequence that never came: no garbage typed
+      {"\x1b[[", {}},       {"\xe2\x98", {}},
   };
   for (const Case& c : cases) {
     KeyDecoder decoder = XtermDecoder();
@@ -186,7 +202,9 @@ TEST(KeyDecoder, EightBitTerminalMapsItsOwnBytes) {
   options.utf8 = false;
   options.high_bytes[0xE4 - 0x80] = 0x84;  // Latin-1 a-umlaut
   KeyDecoder decoder(options);
-  decoder.Feed("\xe4\xa4" "a");
+  decoder.Feed(
+      "\xe4\xa4"
+      "a");
   EXPECT_EQ(Drain(decoder), (Keys{"\x84", "a"}));
 }
 
@@ -211,17 +229,28 @@ TEST(PcKeys, ScanCodesOfTheKeysTheProgramReads) {
     int scan_code;
   };
   const Case cases[] = {
-      {ExtendedKey::Up, 0, 72},       {ExtendedKey::Down, 0, 80},
-      {ExtendedKey::Left, 0, 75},     {ExtendedKey::Right, 0, 77},
-      {ExtendedKey::Home, 0, 71},     {ExtendedKey::End, 0, 79},
-      {ExtendedKey::PageUp, 0, 73},   {ExtendedKey::PageDown, 0, 81},
-      {ExtendedKey::Insert, 0, 82},   {ExtendedKey::Delete, 0, 83},
-      {ExtendedKey::F1, 0, 59},       {ExtendedKey::F10, 0, 68},
-      {ExtendedKey::F11, 0, 133},     {ExtendedKey::F12, 0, 134},
-      {ExtendedKey::Left, kCtrl, 115}, {ExtendedKey::Right, kCtrl, 116},
-      {ExtendedKey::End, kCtrl, 117}, {ExtendedKey::Home, kCtrl, 119},
-      {ExtendedKey::Left, kCtrl | kShift, 115}, {ExtendedKey::Up, kShift, 72},
-      {ExtendedKey::F1, kShift, 84},  {ExtendedKey::F1, kAlt, 104},
+      {ExtendedKey::Up, 0, 72},
+      {ExtendedKey::Down, 0, 80},
+      {ExtendedKey::Left, 0, 75},
+      {ExtendedKey::Right, 0, 77},
+      {ExtendedKey::Home, 0, 71},
+      {ExtendedKey::End, 0, 79},
+      {ExtendedKey::PageUp, 0, 73},
+      {ExtendedKey::PageDown, 0, 81},
+      {ExtendedKey::Insert, 0, 82},
+      {ExtendedKey::Delete, 0, 83},
+      {ExtendedKey::F1, 0, 59},
+      {ExtendedKey::F10, 0, 68},
+      {ExtendedKey::F11, 0, 133},
+      {ExtendedKey::F12, 0, 134},
+      {ExtendedKey::Left, kCtrl, 115},
+      {ExtendedKey::Right, kCtrl, 116},
+      {ExtendedKey::End, kCtrl, 117},
+      {ExtendedKey::Home, kCtrl, 119},
+      {ExtendedKey::Left, kCtrl | kShift, 115},
+      {ExtendedKey::Up, kShift, 72},
+      {ExtendedKey::F1, kShift, 84},
+      {ExtendedKey::F1, kAlt, 104},
       {ExtendedKey::Left, kMeta, 155},
   };
   for (const Case& c : cases) {

@@ -2,7 +2,9 @@
 // renders to a file. That driver paces itself with sleeps, so everything here counts samples and
 // never looks at the clock.
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include "manual_tone_output.h"
 #include "platform/music_player.h"
 #include "platform/sdl_tone_output.h"
+#include "platform/silent_tone_output.h"
 #include "platform/startup_tone_output.h"
 #include "platform/tone_queue.h"
 
@@ -131,6 +134,44 @@ TEST_F(DiskDriver, CapturedSoundHasThePitchesAndLengthsOfTheString) {
     if (silence_follows) {
       EXPECT_FALSE(audible(to + kSlack, to + kSlack + 20)) << where;
     }
+  }
+}
+
+// Each thread's blocked signals, from /proc: the first is the program's own thread.
+std::vector<std::pair<int, uint64_t>> BlockedSignalsByThread() {
+  std::vector<std::pair<int, uint64_t>> threads;
+  DIR* tasks = opendir("/proc/self/task");
+  while (const dirent* entry = readdir(tasks)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream status(std::string("/proc/self/task/") + entry->d_name + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("SigBlk:")) {
+        threads.emplace_back(std::stoi(entry->d_name), std::stoull(line.substr(7), nullptr, 16));
+      }
+    }
+  }
+  closedir(tasks);
+  std::sort(threads.begin(), threads.end());
+  return threads;
+}
+
+// The program's handlers restore the terminal; a break or a resize must reach its thread, not
+// the audio callback's or the silent clock's (or those a sound server's client library starts).
+TEST_F(DiskDriver, SoundThreadsLeaveTheProgramsSignalsToIt) {
+  ToneQueue queue;
+  StartupToneOutput sdl(queue);
+  ASSERT_EQ(sdl.NoSoundReason(), "");
+  ToneQueue silent_queue;
+  SilentToneOutput silent(silent_queue);
+  silent.Start();
+  const auto threads = BlockedSignalsByThread();
+  ASSERT_GE(threads.size(), 3u);
+  const auto bit = [](int signal_number) { return uint64_t{1} << (signal_number - 1); };
+  const uint64_t program_signals = bit(SIGINT) | bit(SIGTERM) | bit(SIGHUP) | bit(SIGWINCH);
+  EXPECT_EQ(threads[0].second & program_signals, 0u) << "the program's thread";
+  for (size_t i = 1; i < threads.size(); ++i) {
+    EXPECT_EQ(threads[i].second & program_signals, program_signals)
+        << "thread " << threads[i].first;
   }
 }
 

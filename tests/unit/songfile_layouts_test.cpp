@@ -6,6 +6,7 @@
 
 #include "editor/song_string.h"
 #include "songfile/song_layouts.h"
+#include "songfile/text_file.h"
 #include "songfile_test_files.h"
 
 namespace {

@@ -80,14 +80,20 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   _exit(127);
 }
 
-std::string Printable(std::string_view cp437) { return Cp437ToUtf8(cp437); }
+std::string Printable(std::string_view cp437) {
+  return Cp437ToUtf8(cp437);
+}
 
 }  // namespace
 
 void PrintTo(const ExitStatus& status, std::ostream* out) {
   switch (status.kind) {
-    case ExitStatus::Kind::Running: *out << "still running"; break;
-    case ExitStatus::Kind::Exited: *out << "exit status " << status.value; break;
+    case ExitStatus::Kind::Running:
+      *out << "still running";
+      break;
+    case ExitStatus::Kind::Exited:
+      *out << "exit status " << status.value;
+      break;
     case ExitStatus::Kind::Signalled:
       *out << "killed by signal " << status.value << " (" << strsignal(status.value) << ")";
       break;
@@ -154,7 +160,8 @@ bool TerminalSession::Pump(Timeout wait) {
   pollfd fd{master_fd_, POLLIN, 0};
   if (poll(&fd, 1, static_cast<int>(wait.count())) <= 0) return true;
   char buffer[16384];
-  for (;;) {
+  // A bounded helping, so a program that writes without pause cannot keep a wait from ending.
+  for (int reads = 0; reads < 64; ++reads) {
     const ssize_t n = read(master_fd_, buffer, sizeof buffer);
     if (n > 0) {
       bytes_received_ += static_cast<size_t>(n);
@@ -199,8 +206,7 @@ void TerminalSession::CollectExit(bool block) {
 
 testing::AssertionResult TerminalSession::Failure(std::string_view what, Timeout timeout) const {
   return testing::AssertionFailure() << what << ", waited " << timeout.count() << " ms"
-                                     << (output_closed_ ? " (the program has ended)" : "")
-                                     << "\n"
+                                     << (output_closed_ ? " (the program has ended)" : "") << "\n"
                                      << Dump();
 }
 
@@ -234,6 +240,16 @@ testing::AssertionResult TerminalSession::WaitForRow(int row, std::string_view t
                    timeout);
 }
 
+testing::AssertionResult TerminalSession::WaitForScreen(const ScreenRows& rows, int first_row,
+                                                        Timeout timeout) {
+  if (WaitUntil([&] { return CompareScreen(*screen_, rows, first_row); }, "", timeout)) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << CompareScreen(*screen_, rows, first_row).message()
+                                     << "waited " << timeout.count() << " ms\n"
+                                     << Dump();
+}
+
 testing::AssertionResult TerminalSession::WaitForQuiet(Timeout quiet, Timeout timeout) {
   const auto deadline = Clock::now() + timeout;
   auto last_change = Clock::now();
@@ -249,8 +265,7 @@ testing::AssertionResult TerminalSession::WaitForQuiet(Timeout quiet, Timeout ti
       last_change = Clock::now();
     }
   }
-  return Failure("the output never paused for " + std::to_string(quiet.count()) + " ms",
-                 timeout);
+  return Failure("the output never paused for " + std::to_string(quiet.count()) + " ms", timeout);
 }
 
 ExitStatus TerminalSession::WaitForExit(Timeout timeout) {
@@ -278,11 +293,17 @@ bool TerminalSession::Running() {
   return status_.kind == ExitStatus::Kind::Running;
 }
 
-void TerminalSession::SendKeys(std::string_view bytes) { Reply(bytes); }
+void TerminalSession::SendKeys(std::string_view bytes) {
+  Reply(bytes);
+}
 
-void TerminalSession::Type(std::string_view cp437) { Reply(Cp437ToUtf8(cp437)); }
+void TerminalSession::Type(std::string_view cp437) {
+  Reply(Cp437ToUtf8(cp437));
+}
 
-void TerminalSession::Press(Key key, int modifiers) { screen_->Press(key, modifiers); }
+void TerminalSession::Press(Key key, int modifiers) {
+  screen_->Press(key, modifiers);
+}
 
 void TerminalSession::PressCharacter(char32_t character, int modifiers) {
   screen_->PressCharacter(character, modifiers);
@@ -296,14 +317,16 @@ void TerminalSession::Resize(ScreenSize size) {
   ioctl(master_fd_, TIOCSWINSZ, &window);
 }
 
-void TerminalSession::SendSignal(int signal_number) { kill(pid_, signal_number); }
+void TerminalSession::SendSignal(int signal_number) {
+  kill(pid_, signal_number);
+}
 
 testing::AssertionResult TerminalSession::TerminalRestored() {
   WaitForExit(Timeout{0});
   termios now{};
   if (tcgetattr(master_fd_, &now) != 0) {
-    return testing::AssertionFailure() << "cannot read the terminal modes: "
-                                       << std::strerror(errno);
+    return testing::AssertionFailure()
+           << "cannot read the terminal modes: " << std::strerror(errno);
   }
   std::string differences;
   const auto compare = [&](const char* name, unsigned long before, unsigned long after) {
@@ -323,6 +346,5 @@ testing::AssertionResult TerminalSession::TerminalRestored() {
   if (!screen_->CursorVisible()) differences += "the cursor is hidden; ";
   if (!screen_->PenIsDefault()) differences += "colours or attributes left on; ";
   if (differences.empty()) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "terminal not restored: " << differences << "\n"
-                                     << Dump();
+  return testing::AssertionFailure() << "terminal not restored: " << differences << "\n" << Dump();
 }

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "screen_rows.h"
 #include "virtual_screen.h"
 
 using Timeout = std::chrono::milliseconds;
@@ -83,7 +84,8 @@ class TerminalSession {
 
   // Waiting. Each reads the program's output until the condition holds or the time is up; the
   // failure message holds the screen.
-  testing::AssertionResult WaitUntil(const std::function<bool()>& done, std::string_view what,
+  testing::AssertionResult WaitUntil(const std::function<bool()>& done,
+                                     std::string_view what = "the condition",
                                      Timeout timeout = kDefaultTimeout);
   // The row holds `text` somewhere.
   testing::AssertionResult WaitForText(int row, std::string_view text,
@@ -91,6 +93,10 @@ class TerminalSession {
   // The row, trailing blanks dropped, is `text`.
   testing::AssertionResult WaitForRow(int row, std::string_view text,
                                       Timeout timeout = kDefaultTimeout);
+  // The screen is exactly `rows` from `first_row` on, every other row blank (see screen_rows.h);
+  // the failure shows the rows that differ.
+  testing::AssertionResult WaitForScreen(const ScreenRows& rows, int first_row = 1,
+                                         Timeout timeout = kDefaultTimeout);
   // Nothing written for `quiet`.
   testing::AssertionResult WaitForQuiet(Timeout quiet, Timeout timeout = kDefaultTimeout);
   // Reads everything until the program ends; Kind::Running when it did not end in time.

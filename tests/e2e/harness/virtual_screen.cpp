@@ -30,20 +30,34 @@ void AppendUtf8(std::string& text, char32_t c) {
 
 VTermKey ToVTermKey(Key key) {
   switch (key) {
-    case Key::Enter: return VTERM_KEY_ENTER;
-    case Key::Tab: return VTERM_KEY_TAB;
-    case Key::Backspace: return VTERM_KEY_BACKSPACE;
-    case Key::Escape: return VTERM_KEY_ESCAPE;
-    case Key::Up: return VTERM_KEY_UP;
-    case Key::Down: return VTERM_KEY_DOWN;
-    case Key::Left: return VTERM_KEY_LEFT;
-    case Key::Right: return VTERM_KEY_RIGHT;
-    case Key::Insert: return VTERM_KEY_INS;
-    case Key::Delete: return VTERM_KEY_DEL;
-    case Key::Home: return VTERM_KEY_HOME;
-    case Key::End: return VTERM_KEY_END;
-    case Key::PageUp: return VTERM_KEY_PAGEUP;
-    case Key::PageDown: return VTERM_KEY_PAGEDOWN;
+    case Key::Enter:
+      return VTERM_KEY_ENTER;
+    case Key::Tab:
+      return VTERM_KEY_TAB;
+    case Key::Backspace:
+      return VTERM_KEY_BACKSPACE;
+    case Key::Escape:
+      return VTERM_KEY_ESCAPE;
+    case Key::Up:
+      return VTERM_KEY_UP;
+    case Key::Down:
+      return VTERM_KEY_DOWN;
+    case Key::Left:
+      return VTERM_KEY_LEFT;
+    case Key::Right:
+      return VTERM_KEY_RIGHT;
+    case Key::Insert:
+      return VTERM_KEY_INS;
+    case Key::Delete:
+      return VTERM_KEY_DEL;
+    case Key::Home:
+      return VTERM_KEY_HOME;
+    case Key::End:
+      return VTERM_KEY_END;
+    case Key::PageUp:
+      return VTERM_KEY_PAGEUP;
+    case Key::PageDown:
+      return VTERM_KEY_PAGEDOWN;
     default: {
       const int number = static_cast<int>(key) - static_cast<int>(Key::F1) + 1;
       return static_cast<VTermKey>(VTERM_KEY_FUNCTION(number));
@@ -144,7 +158,9 @@ VirtualScreen::VirtualScreen(ScreenSize size, std::function<void(std::string_vie
   vterm_screen_reset(screen_, 1);
 }
 
-VirtualScreen::~VirtualScreen() { vterm_free(vterm_); }
+VirtualScreen::~VirtualScreen() {
+  vterm_free(vterm_);
+}
 
 void VirtualScreen::Write(std::string_view bytes) {
   vterm_input_write(vterm_, bytes.data(), bytes.size());
@@ -212,8 +228,8 @@ int VirtualScreen::CursorColumn() const {
 bool VirtualScreen::PenIsDefault() const {
   VTermState* state = vterm_obtain_state(vterm_);
   VTermValue value;
-  for (VTermAttr flag : {VTERM_ATTR_BOLD, VTERM_ATTR_BLINK, VTERM_ATTR_REVERSE,
-                         VTERM_ATTR_ITALIC, VTERM_ATTR_STRIKE}) {
+  for (VTermAttr flag : {VTERM_ATTR_BOLD, VTERM_ATTR_BLINK, VTERM_ATTR_REVERSE, VTERM_ATTR_ITALIC,
+                         VTERM_ATTR_STRIKE}) {
     if (vterm_state_get_penattr(state, flag, &value) && value.boolean) return false;
   }
   if (vterm_state_get_penattr(state, VTERM_ATTR_UNDERLINE, &value) && value.number != 0) {

@@ -1,0 +1,138 @@
+// The main menu and its pages as a user sees them in an 80 x 50 terminal.
+
+#include <string>
+#include <vector>
+
+#include "terminal_session.h"
+
+namespace {
+
+const std::string kTitleRow = std::string(31, ' ') + "*** LURUTIN ***";
+const std::vector<std::string> kMenuRows = {
+    "1. Aloita musiikin tekeminen",
+    "2. Ohjeet",
+    "3. Kiitokset",
+    "4. Lopeta",
+};
+
+// Code page 437: 0x84 is a-umlaut.
+const std::vector<std::string> kHelpRows = {
+    "N\x84pp\x84in   Vaikutus",
+    "A-G ..... Soittaa nuotteja",
+    "' ....... Korottaa nuottia puoli s\x84velaskelta",
+    "L ....... Asettaa nuotin pituuden",
+    "P ....... Tauko",
+    "O ....... Asettaa oktaavin (buginen, kannattaa k\x84ytt\x84\x84 + ja -)",
+    "+ ....... Suurentaa oktaavia yhdell\x84",
+    "- ....... Pienent\x84\x84 oktaavia yhdell\x84",
+    "R ....... Satunnainen nuotti",
+    "T ....... Asettaa temmon",
+    "Q ....... Soittaa kappaleen",
+    "W ....... Soittaa kappaleen takaperin",
+    ". ....... Pident\x84\x84 nuotin pituuden 1,5 kertaiseksi",
+    "Backspace Pyyhkii soittolistaa",
+};
+
+const std::vector<std::string> kCreditsRows = {
+    "Itselleni - Ohjelman tekemisest\x84 :)",
+    "",
+    "Kurjolle - Ideoista ja bugi-ilmoituksista",
+    "",
+    "Kelpurille ja kaikille t\x84m\x84n ohjelman k\x84ytt\x84jille - Innostuksesta",
+};
+
+testing::AssertionResult ShowsMenu(TerminalSession& session) {
+  std::vector<std::string> rows = {kTitleRow, "", ""};
+  rows.insert(rows.end(), kMenuRows.begin(), kMenuRows.end());
+  return session.WaitForScreen(rows, 2);
+}
+
+TEST(MainMenu, DrawnInGreenWithTheTitleCentred) {
+  TerminalSession session;
+  ASSERT_TRUE(ShowsMenu(session));
+  EXPECT_EQ(session.TextAt(2, 32, 15), "*** LURUTIN ***");
+  for (int column = 32; column <= 46; ++column) {
+    EXPECT_EQ(session.ForegroundAt(2, column), 2) << "title column " << column;
+  }
+  for (int row = 5; row <= 8; ++row) {
+    for (int column = 1; column <= static_cast<int>(kMenuRows[row - 5].size()); ++column) {
+      EXPECT_EQ(session.ForegroundAt(row, column), 2) << "row " << row << " column " << column;
+    }
+  }
+  EXPECT_FALSE(session.CursorVisible());
+}
+
+TEST(MainMenu, FourAndEscEndTheProgram) {
+  for (const char* key : {"4", "\x1b"}) {
+    TerminalSession session;
+    ASSERT_TRUE(ShowsMenu(session));
+    session.SendKeys(key);
+    EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0)) << "key " << int{key[0]};
+    EXPECT_TRUE(session.TerminalRestored()) << "key " << int{key[0]};
+  }
+}
+
+TEST(MainMenu, OtherKeysStartNothingAndWriteNothing) {
+  TerminalSession session;
+  ASSERT_TRUE(ShowsMenu(session));
+  // The first redraw blanks the rows in green where the start left them grey.
+  const size_t first = session.BytesReceived();
+  session.SendKeys("x");
+  ASSERT_TRUE(session.WaitUntil([&] { return session.BytesReceived() > first; }, "the redraw"));
+  ASSERT_TRUE(session.WaitForQuiet(Timeout{200}));
+  const size_t drawn = session.BytesReceived();
+  const std::vector<std::function<void()>> presses = {
+      [&] { session.SendKeys("x"); },
+      [&] { session.SendKeys("5"); },
+      [&] { session.SendKeys("0"); },
+      [&] { session.Press(Key::Enter); },
+      [&] { session.Press(Key::Backspace); },
+      [&] { session.Press(Key::Up); },
+      [&] { session.Press(Key::F1); },
+      [&] { session.Press(Key::Left, kCtrlKey); },
+      [&] { session.PressCharacter(U'q', kAltKey); },
+      [&] { session.Type("\x84"); },
+      [&] { session.SendKeys("\x03"); },
+  };
+  for (size_t i = 0; i < presses.size(); ++i) {
+    presses[i]();
+    // The menu is cleared and drawn again, the same as before: nothing reaches the terminal.
+    ASSERT_TRUE(session.WaitForQuiet(Timeout{150})) << "press " << i;
+    EXPECT_TRUE(ShowsMenu(session)) << "press " << i;
+  }
+  EXPECT_EQ(session.BytesReceived(), drawn);
+  EXPECT_TRUE(session.Running());
+  session.SendKeys("4");
+  EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
+}
+
+TEST(MainMenu, HelpAndCreditsPagesAndBack) {
+  struct Case {
+    const char* choice;
+    const std::vector<std::string>& rows;
+    std::function<void(TerminalSession&)> close;
+  };
+  const Case cases[] = {
+      {"2", kHelpRows, [](TerminalSession& s) { s.SendKeys("x"); }},
+      {"2", kHelpRows, [](TerminalSession& s) { s.Press(Key::F1); }},  // an extended key too
+      {"3", kCreditsRows, [](TerminalSession& s) { s.SendKeys("4"); }},
+      {"3", kCreditsRows, [](TerminalSession& s) { s.Press(Key::Escape); }},
+  };
+  TerminalSession session;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(ShowsMenu(session)) << c.choice;
+    session.SendKeys(c.choice);
+    ASSERT_TRUE(session.WaitForScreen(c.rows)) << c.choice;
+    EXPECT_EQ(session.ForegroundAt(1, 1), 2) << c.choice;  // the colour the menu set
+    c.close(session);
+    // The key that closed the page is taken: the menu is back and waits for a new one.
+    EXPECT_TRUE(ShowsMenu(session)) << c.choice;
+    EXPECT_TRUE(session.WaitForQuiet(Timeout{150}));
+    EXPECT_TRUE(session.Running()) << c.choice;
+  }
+  session.SendKeys("4");
+  EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
+  EXPECT_TRUE(session.TerminalRestored());
+}
+
+}  // namespace
