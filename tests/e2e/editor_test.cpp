@@ -167,17 +167,20 @@ TEST(Editor, HeldKeyAddsANoteEachRepeat) {
   EndProgram(session);
 }
 
-// Seven hundred notes typed in one go: the song stops at 600 cells with its message.
+// Seven hundred notes typed in one go: the song stops at 600 cells with its message. Past 600
+// every pass draws the same screen, so the end is told by an L typed after the notes, whose
+// prompt shows once every note has been taken.
 TEST(Editor, SevenHundredNotesStopAtTheLimit) {
   TerminalSession session;
   StartEditor(session);
   session.SendKeys("l64\r");
   ASSERT_TRUE(session.WaitForRow(12, ""));
-  session.SendKeys(std::string(700, 'e'));
+  session.SendKeys(std::string(700, 'e') + "l");
+  ASSERT_TRUE(session.WaitForRow(48, "Nuotin pituus (1-64):", Timeout(90000)));
+  session.SendKeys("64\r");
   const std::string full = "0 nuottia j\x84ljell\x84! Et voi tehd\x84 pidemp\x84\x84 kappaletta";
-  ASSERT_TRUE(session.WaitForRow(47, full, Timeout(90000)));
-  ASSERT_TRUE(session.WaitForQuiet(Timeout(500), Timeout(90000)));
-  EXPECT_EQ(session.TrimmedRow(47), full);
+  ASSERT_TRUE(session.WaitForRow(47, full));
+  EXPECT_TRUE(session.WaitForRow(48, ""));
   ExpectSongRows(session, "T125 " + Repeat("E64  ", 599));
   EXPECT_EQ(session.CursorRow(), 48);
   EndProgram(session);
