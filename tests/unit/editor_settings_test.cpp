@@ -51,7 +51,7 @@ TEST(NoteLength, KeepsTheOldValueOutsideOneToSixtyFour) {
 }
 
 TEST(NoteLength, LaterNotesTakeIt) {
-  ProgramFixture f("l16<enter>cpl1<enter>rel64<enter>g");
+  ProgramFixture f("l16<enter>cpl1<enter>r<wait>el64<enter>g");
   EXPECT_EQ(f.Run(Editor), kScriptEnded);
   ASSERT_EQ(f.player.sent.size(), 5u);
   EXPECT_EQ(f.player.sent[1], "c 16");
