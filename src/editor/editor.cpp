@@ -66,7 +66,7 @@ void RunKeyCommand(Program& program, std::string_view key) {
 
 }  // namespace
 
-void Editor(Program& program) {
+[[noreturn]] void Editor(Program& program) {
   Console& console = program.console;
   program.player.PlayMusicString("MF O1 L4 T125");
   console.ClearScreen();

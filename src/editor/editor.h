@@ -4,4 +4,4 @@ struct Program;
 
 // The composing screen. Never returns: the program ends from its end keys (ProgramEnd) or
 // through the error trap.
-void Editor(Program& program);
+[[noreturn]] void Editor(Program& program);

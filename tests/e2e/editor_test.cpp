@@ -1,0 +1,290 @@
+// The editor in the real program: a tune typed and drawn, the prompts below the menu, what a
+// note sounds like, and keys it must survive.
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "terminal_session.h"
+
+namespace {
+
+const std::string kCountSuffix = " nuottia j\x84ljell\x84";
+
+void StartEditor(TerminalSession& session) {
+  ASSERT_TRUE(session.WaitForText(2, "*** LURUTIN ***"));
+  session.SendKeys("1");
+  ASSERT_TRUE(session.WaitForRow(10, "599" + kCountSuffix));
+  ASSERT_EQ(session.TrimmedRow(1), "T125");
+}
+
+// The song as the editor lays it out from row 1, eighty characters a row.
+void ExpectSongRows(const TerminalSession& session, const std::string& song) {
+  for (size_t from = 0, row = 1; from < song.size(); from += 80, ++row) {
+    std::string text = song.substr(from, 80);
+    text.erase(text.find_last_not_of(' ') + 1);
+    EXPECT_EQ(session.TrimmedRow(static_cast<int>(row)), text) << "row " << row;
+  }
+}
+
+std::string Repeat(const std::string& cell, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += cell;
+  return text;
+}
+
+void EndProgram(TerminalSession& session) {
+  session.SendKeys("4");
+  EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
+  EXPECT_TRUE(session.TerminalRestored());
+}
+
+TEST(Editor, TypedTuneIsDrawnWithItsCount) {
+  TerminalSession session;
+  StartEditor(session);
+  session.SendKeys("cdEp-g+.<");  // the dot only sounds ">" again; "<" is no command
+  ASSERT_TRUE(session.WaitForRow(1, "T125 C4   D4   E4   P4   <    G4   >"));
+  EXPECT_TRUE(session.WaitForRow(10, "592" + kCountSuffix));
+  const char* const menu[] = {"", "1. Ohjeet", "2. Tallenna", "3. Avaa", "4. Lopeta", ""};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(session.TrimmedRow(4 + i), menu[i]) << 4 + i;
+  EXPECT_EQ(session.CursorRow(), 12);
+  EXPECT_EQ(session.CursorColumn(), 1);
+  session.SendKeys("\x7f\x7f");  // Backspace as terminals send it
+  ASSERT_TRUE(session.WaitForRow(1, "T125 C4   D4   E4   P4   <"));
+  EXPECT_TRUE(session.WaitForRow(10, "594" + kCountSuffix));
+  EndProgram(session);
+}
+
+// Each prompt stands at row 12 of a new song's screen; a refused entry is asked again; after
+// the entry the prompt is gone and the song shows what it did.
+TEST(Editor, LengthOctaveAndTempoPrompts) {
+  struct Case {
+    const char* key;
+    const char* prompt;
+    const char* entry;
+    const char* song_after;  // after the entry and a "c"
+  };
+  const Case cases[] = {
+      {"l", "Nuotin pituus (1-64):", "16", "T125 C16"},
+      {"o", "Oktaavi (0-6):", "3", "T125 O3   C4"},
+      {"t", "Tempo (32-255):", "200", "T200 C4"},
+      {"l", "Nuotin pituus (1-64):", "65", "T125 C4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.entry);
+    TerminalSession session;
+    StartEditor(session);
+    session.SendKeys(c.key);
+    ASSERT_TRUE(session.WaitForRow(12, c.prompt));
+    EXPECT_EQ(session.CursorColumn(), static_cast<int>(std::string(c.prompt).size()) + 2);
+    session.SendKeys("1,5\r");
+    ASSERT_TRUE(session.WaitForRow(14, "Redo from start"));
+    ASSERT_TRUE(session.WaitForRow(15, c.prompt));
+    session.SendKeys(std::string(c.entry) + "\r");
+    ASSERT_TRUE(session.WaitForRow(15, ""));
+    EXPECT_TRUE(session.WaitForRow(12, ""));
+    EXPECT_TRUE(session.WaitForRow(14, ""));
+    EXPECT_TRUE(session.WaitForRow(10, "599" + kCountSuffix));
+    session.SendKeys("c");
+    EXPECT_TRUE(session.WaitForRow(1, c.song_after));
+    EndProgram(session);
+  }
+}
+
+TEST(Editor, FractionalOctaveEndsThroughTheErrorTrap) {
+  TerminalSession session;
+  StartEditor(session);
+  session.SendKeys("o2.5\r");
+  ASSERT_TRUE(session.WaitForRow(13, "VIRHE numero 5! Ohjelma lopetetaan"));
+  EXPECT_EQ(session.TrimmedRow(1), "T125");
+  session.SendKeys(" ");
+  EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
+  EXPECT_TRUE(session.TerminalRestored());
+}
+
+TEST(Editor, EscEndsAtOnceWithASongUnsaved) {
+  TerminalSession session;
+  StartEditor(session);
+  session.SendKeys("c");
+  ASSERT_TRUE(session.WaitForRow(1, "T125 C4"));
+  session.Press(Key::Escape);
+  EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
+  EXPECT_TRUE(session.TerminalRestored());
+}
+
+// Extended keys, control characters and the printable keys without a command: the screen stays
+// the new song's, and the editor still answers.
+TEST(Editor, KeysWithoutACommandChangeNothing) {
+  TerminalSession session;
+  StartEditor(session);
+  session.Press(Key::Enter);
+  session.Press(Key::Tab);
+  for (Key key :
+       {Key::Up, Key::Down, Key::Left, Key::Right, Key::Insert, Key::Delete, Key::Home, Key::End,
+        Key::PageUp, Key::PageDown, Key::F1, Key::F2, Key::F5, Key::F10, Key::F11, Key::F12}) {
+    for (int modifiers : {0, kShiftKey, kCtrlKey, kAltKey}) session.Press(key, modifiers);
+  }
+  session.PressCharacter(U'x', kAltKey);
+  std::string keys;
+  for (int code = 1; code < 127; ++code) {
+    const char c = static_cast<char>(code);
+    if (std::string("abcdefgABCDEFGrR.lLoOpPtT+-qQwW'1234\x1b\b\x03").find(c) == std::string::npos)
+      keys += c;
+  }
+  session.SendKeys(keys);
+  session.PressCharacter(U'\u00e4');  // a-umlaut, a code page 437 key
+  session.SendKeys("c");
+  ASSERT_TRUE(session.WaitForRow(1, "T125 C4"));
+  EXPECT_TRUE(session.WaitForRow(10, "598" + kCountSuffix));
+  for (int row = 11; row <= 50; ++row) EXPECT_EQ(session.TrimmedRow(row), "") << row;
+  EndProgram(session);
+}
+
+// A key held down for ten seconds at a typical repeat rate: every press is a note, in order,
+// and the count follows.
+TEST(Editor, HeldKeyAddsANoteEachRepeat) {
+  TerminalSession session;
+  StartEditor(session);
+  session.SendKeys("l64\r");  // short notes, so the repeats do not queue up behind the sound
+  ASSERT_TRUE(session.WaitForRow(12, ""));
+  constexpr int kRepeats = 300;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kRepeats; ++i) {
+    session.SendKeys("d");
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(33 * (i + 1)));
+    (void)session.Running();  // keeps reading the output while the key is held
+  }
+  // 301 cells: the menu row is 22, the count six rows below it.
+  ASSERT_TRUE(
+      session.WaitForRow(28, std::to_string(599 - kRepeats) + kCountSuffix, Timeout(60000)));
+  ExpectSongRows(session, "T125 " + Repeat("D64  ", kRepeats));
+  EXPECT_EQ(session.CursorRow(), 30);
+  EndProgram(session);
+}
+
+// Seven hundred notes typed in one go: the song stops at 600 cells with its message. Past 600
+// every pass draws the same screen, so the end is told by an L typed after the notes, whose
+// prompt shows once every note has been taken.
+TEST(Editor, SevenHundredNotesStopAtTheLimit) {
+  TerminalSession session;
+  StartEditor(session);
+  session.SendKeys("l64\r");
+  ASSERT_TRUE(session.WaitForRow(12, ""));
+  session.SendKeys(std::string(700, 'e') + "l");
+  ASSERT_TRUE(session.WaitForRow(48, "Nuotin pituus (1-64):", Timeout(90000)));
+  session.SendKeys("64\r");
+  const std::string full = "0 nuottia j\x84ljell\x84! Et voi tehd\x84 pidemp\x84\x84 kappaletta";
+  ASSERT_TRUE(session.WaitForRow(47, full));
+  EXPECT_TRUE(session.WaitForRow(48, ""));
+  ExpectSongRows(session, "T125 " + Repeat("E64  ", 599));
+  EXPECT_EQ(session.CursorRow(), 48);
+  EndProgram(session);
+}
+
+// A song of `cells` cells, the header included, opened from s.mus; "x", which is no command,
+// leaves the confirmation.
+std::string OpenLongSong(TerminalSession& session, int cells) {
+  const std::string song = "T125 " + Repeat("A16  ", cells - 1);
+  std::ofstream(session.WorkingDirectory() / "s.mus", std::ios::binary) << song << "\r\n";
+  session.SendKeys("3");
+  EXPECT_TRUE(session.WaitForRow(12, "Anna tiedoston nimi:"));
+  session.SendKeys("s\r");
+  EXPECT_TRUE(session.WaitForRow(4, "3) .txt"));
+  session.SendKeys("1");
+  EXPECT_TRUE(session.WaitForRow(6, "Tiedosto s.mus avattu"));
+  session.SendKeys("x");
+  return song;
+}
+
+// Songs only a file can make: 601 cells lose the last at once; longer ones are kept, drawn with
+// the menu scrolled into the bottom rows, and the screen then rests; from 752 cells the menu
+// row is off the screen, which ends the program with error 5.
+TEST(Editor, OpenedLongSongs) {
+  {
+    TerminalSession session;
+    StartEditor(session);
+    const std::string song = OpenLongSong(session, 601);
+    ASSERT_TRUE(session.WaitForRow(
+        47, "0 nuottia j\x84ljell\x84! Et voi tehd\x84 pidemp\x84\x84 kappaletta"));
+    ASSERT_TRUE(session.WaitForQuiet(Timeout(500)));
+    ExpectSongRows(session, song.substr(0, 3000));
+    EndProgram(session);
+  }
+  {
+    TerminalSession session;
+    StartEditor(session);
+    OpenLongSong(session, 740);
+    // The song's last row has scrolled up to row 41, the menu block to the rows below it.
+    ASSERT_TRUE(session.WaitForRow(47, "4. Lopeta"));
+    EXPECT_TRUE(session.WaitForQuiet(Timeout(1000)));  // no redrawing while nothing happens
+    EXPECT_EQ(session.TrimmedRow(41), "A16  A16  A16  A16");
+    session.SendKeys("\x7f");
+    EXPECT_TRUE(session.WaitForRow(41, "A16  A16  A16"));
+    EXPECT_TRUE(session.WaitForQuiet(Timeout(1000)));
+    EndProgram(session);
+  }
+  {
+    TerminalSession session;
+    StartEditor(session);
+    OpenLongSong(session, 752);
+    ASSERT_TRUE(session.WaitUntil(
+        [&] {
+          for (int row = 1; row <= 50; ++row) {
+            if (session.TrimmedRow(row) == "VIRHE numero 5! Ohjelma lopetetaan") return true;
+          }
+          return false;
+        },
+        "the error line"));
+    session.SendKeys(" ");
+    EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
+  }
+}
+
+std::vector<int16_t> ReadSamples(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<int16_t> samples;
+  int16_t sample;
+  while (file.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
+  return samples;
+}
+
+// Pressing c in a new song sounds C of octave 1 (131 Hz) for 252 ticks, then 36 ticks of gap.
+TEST(Editor, NoteKeySoundsItsNote) {
+  constexpr int kRateHz = 48000;
+  SessionOptions options;
+  options.audio_driver = "disk";
+  options.environment = {{"SDL_DISKAUDIOFILE", "capture.raw"}};
+  std::vector<int16_t> samples;
+  {
+    TerminalSession session(options);
+    StartEditor(session);
+    session.SendKeys("c");
+    ASSERT_TRUE(session.WaitForRow(1, "T125 C4"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EndProgram(session);
+    samples = ReadSamples(session.WorkingDirectory() / "capture.raw");
+  }
+  int peak = 0;
+  for (int16_t s : samples) peak = std::max(peak, std::abs(int{s}));
+  ASSERT_GT(peak, 1000) << "nothing was heard";
+  // The tone: from the first loud sample to the last; a square wave is loud all through.
+  size_t first = 0;
+  while (std::abs(int{samples[first]}) < peak / 4) ++first;
+  size_t last = samples.size() - 1;
+  while (std::abs(int{samples[last]}) < peak / 4) --last;
+  const double seconds = double(last + 1 - first) / kRateHz;
+  int crossings = 0;
+  for (size_t k = first + 1; k <= last; ++k) crossings += (samples[k - 1] < 0) != (samples[k] < 0);
+  EXPECT_NEAR(crossings / 2.0 / seconds, 1193180.0 / (1193180 / 131), 1.0);
+  const double tick_s = 2048.0 / 1193180.0;
+  EXPECT_NEAR(seconds, 252 * tick_s, 0.003);
+  // Only one note: after its sound, silence (its 36-tick gap and what follows) to the end.
+  EXPECT_GE(double(samples.size() - last - 1) / kRateHz, 36 * tick_s - 0.003);
+}
+
+}  // namespace
