@@ -17,7 +17,7 @@ namespace {
 
 // A real fault, not a sanitizer's report of one, so the sanitized builds test the same way out.
 __attribute__((no_sanitize("undefined"))) void CrashThroughNull() {
-  int* volatile nowhere = nullptr;
+  volatile int* volatile nowhere = nullptr;
   *nowhere = 1;
 }
 
