@@ -5,19 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "error_of.h"
 #include "platform/basic_error.h"
 #include "scripted_terminal.h"
 
 namespace {
-
-int ErrorOf(const auto& operation) {
-  try {
-    operation();
-  } catch (const BasicError& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 std::string Key(int scan_code) {
   return std::string(1, '\0') + static_cast<char>(scan_code);

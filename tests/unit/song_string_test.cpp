@@ -2,20 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "error_of.h"
 #include "platform/basic_error.h"
 
 namespace {
 
 constexpr int16_t kWidth = 5;
-
-int ErrorOf(const auto& operation) {
-  try {
-    operation();
-  } catch (const BasicError& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 TEST(SongString, NewSongIsOneHeaderCell) {
   const std::string song = NewSongHeader(kWidth);

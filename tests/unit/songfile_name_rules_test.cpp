@@ -3,18 +3,14 @@
 #include <climits>
 #include <string>
 
+#include "error_of.h"
 #include "platform/basic_error.h"
 #include "songfile/file_name_rules.h"
 
 namespace {
 
-int ErrorOf(const std::string& name) {
-  try {
-    CheckFileName(name);
-  } catch (const BasicError& error) {
-    return error.number;
-  }
-  return 0;
+int NameError(const std::string& name) {
+  return ErrorOf([&] { CheckFileName(name); });
 }
 
 TEST(SongFileNames, Rules) {
@@ -49,7 +45,7 @@ TEST(SongFileNames, Rules) {
       {"C:laulu.x.mus", 64},  // a broken name is 64 before the drive is looked at
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ErrorOf(c.name), c.error) << c.name;
+    EXPECT_EQ(NameError(c.name), c.error) << c.name;
   }
 }
 
@@ -60,20 +56,20 @@ TEST(SongFileNames, EveryRefusedCharacter) {
   for (char c : refused) {
     for (const std::string& name : {std::string(1, c) + "a.mus", "a" + std::string(1, c) + ".mus",
                                     "d" + std::string(1, c) + "/a.mus"}) {
-      EXPECT_EQ(ErrorOf(name), 64) << "character " << static_cast<int>(c);
+      EXPECT_EQ(NameError(name), 64) << "character " << static_cast<int>(c);
     }
   }
   for (char c : std::string(" !#$%&'()-@^_`{}~\x7f\xff")) {
-    EXPECT_EQ(ErrorOf(std::string("a") + c + ".mus"), 0) << "character " << static_cast<int>(c);
+    EXPECT_EQ(NameError(std::string("a") + c + ".mus"), 0) << "character " << static_cast<int>(c);
   }
 }
 
 TEST(SongFileNames, TooLongForTheHost) {
   std::string deep;
   while (deep.size() < PATH_MAX) deep += "a/";
-  EXPECT_EQ(ErrorOf(deep + "a.mus"), 64);
-  EXPECT_EQ(ErrorOf("a." + std::string(NAME_MAX, 'x') + "/a.mus"), 64);
-  EXPECT_EQ(ErrorOf("a." + std::string(NAME_MAX - 2, 'x') + "/a.mus"), 0);
+  EXPECT_EQ(NameError(deep + "a.mus"), 64);
+  EXPECT_EQ(NameError("a." + std::string(NAME_MAX, 'x') + "/a.mus"), 64);
+  EXPECT_EQ(NameError("a." + std::string(NAME_MAX - 2, 'x') + "/a.mus"), 0);
 }
 
 TEST(SongFileNames, BackslashesSeparateOnTheHost) {

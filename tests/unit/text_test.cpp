@@ -8,19 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "error_of.h"
 #include "platform/basic_error.h"
 
 namespace {
-
-// The error number the operation raised, 0 when it raised none.
-int ErrorOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const BasicError& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 TEST(Text, BlanksAndRepeatChar) {
   EXPECT_EQ(Blanks(0), "");
