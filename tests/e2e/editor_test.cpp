@@ -67,13 +67,14 @@ TEST(Editor, LengthOctaveAndTempoPrompts) {
     const char* key;
     const char* prompt;
     const char* entry;
+    const char* count;       // cells left after the entry
     const char* song_after;  // after the entry and a "c"
   };
   const Case cases[] = {
-      {"l", "Nuotin pituus (1-64):", "16", "T125 C16"},
-      {"o", "Oktaavi (0-6):", "3", "T125 O3   C4"},
-      {"t", "Tempo (32-255):", "200", "T200 C4"},
-      {"l", "Nuotin pituus (1-64):", "65", "T125 C4"},
+      {"l", "Nuotin pituus (1-64):", "16", "599", "T125 C16"},
+      {"o", "Oktaavi (0-6):", "3", "598", "T125 O3   C4"},
+      {"t", "Tempo (32-255):", "200", "599", "T200 C4"},
+      {"l", "Nuotin pituus (1-64):", "65", "599", "T125 C4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + c.entry);
@@ -89,7 +90,7 @@ TEST(Editor, LengthOctaveAndTempoPrompts) {
     ASSERT_TRUE(session.WaitForRow(15, ""));
     EXPECT_TRUE(session.WaitForRow(12, ""));
     EXPECT_TRUE(session.WaitForRow(14, ""));
-    EXPECT_TRUE(session.WaitForRow(10, "599" + kCountSuffix));
+    EXPECT_TRUE(session.WaitForRow(10, c.count + kCountSuffix));
     session.SendKeys("c");
     EXPECT_TRUE(session.WaitForRow(1, c.song_after));
     EndProgram(session);
