@@ -22,7 +22,7 @@ std::ostream& operator<<(std::ostream& out, const RunEnd& end) {
   return out;
 }
 
-ProgramFixture::ProgramFixture(std::string_view keys) : terminal(keys) {}
+ProgramFixture::ProgramFixture(std::string_view keys, TerminalSize size) : terminal(keys, size) {}
 
 RunEnd ProgramFixture::Run(const std::function<void(Program&)>& body) {
   try {

@@ -61,7 +61,7 @@ inline RunEnd ProgramEnded(int status) {
 }
 
 struct ProgramFixture {
-  explicit ProgramFixture(std::string_view keys = "");
+  explicit ProgramFixture(std::string_view keys = "", TerminalSize size = {80, 50});
 
   // Runs `body` on the program, catching the ways it can end.
   RunEnd Run(const std::function<void(Program&)>& body);

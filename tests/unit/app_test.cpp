@@ -4,20 +4,15 @@
 
 #include <string>
 
-#include "app/error_trap.h"
 #include "app/main_menu.h"
-#include "app/program.h"
-#include "manual_tone_output.h"
 #include "platform/console.h"
-#include "platform/music_player.h"
-#include "platform/random.h"
-#include "platform/tone_queue.h"
+#include "program_fixture.h"
 #include "scripted_terminal.h"
 
 namespace {
 
-struct App {
-  explicit App(std::string_view keys, TerminalSize size = {80, 50}) : terminal(keys, size) {}
+struct App : ProgramFixture {
+  using ProgramFixture::ProgramFixture;
 
   // Runs the program until it ends (its status) or waits for keys the script does not have (-1).
   int Run() {
@@ -28,15 +23,6 @@ struct App {
     }
   }
   std::string Row(int row) const { return terminal.RowText(row); }
-
-  ScriptedTerminal terminal;
-  Console console{terminal};
-  ToneQueue queue;
-  ManualToneOutput output{queue};
-  MusicPlayer player{queue, output};
-  Random random;
-  ErrorTrap trap{console};
-  Program program{console, player, random, trap};
 };
 
 const char* const kHelpRows[] = {

@@ -2,43 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/error_trap.h"
-#include "app/program.h"
 #include "editor/song_string.h"
-#include "manual_tone_output.h"
 #include "platform/basic_error.h"
-#include "platform/console.h"
-#include "platform/music_player.h"
-#include "platform/random.h"
 #include "platform/text.h"
-#include "platform/tone_queue.h"
-#include "scripted_terminal.h"
+#include "program_fixture.h"
 
 namespace {
 
-using Strings = std::vector<std::string>;
-
-// Records every text sent and lets a test press a key at a chosen send, which the loop then reads
-// after that cell: the only way to stop an endless loop at a given point.
-class RecordingPlayer final : public MusicPlayer {
- public:
-  using MusicPlayer::MusicPlayer;
-  void PlayMusicString(std::string_view text) override {
-    sent.emplace_back(text);
-    if (on_send) on_send(static_cast<int>(sent.size()));
-    MusicPlayer::PlayMusicString(text);
-  }
-  Strings sent;
-  std::function<void(int)> on_send;
-};
-
-struct Fixture {
-  explicit Fixture(std::string song, std::string_view keys = "") : terminal(keys) {
+// The program over fakes, with the song to play and a way to press a key at a chosen send, which
+// the loop then reads after that cell: the only way to stop an endless loop at a given point.
+struct Fixture : ProgramFixture {
+  explicit Fixture(std::string song, std::string_view keys = "") : ProgramFixture(keys) {
     program.SongString = std::move(song);
   }
   // The key is typed while the n-th text is being sent.
@@ -54,15 +32,6 @@ struct Fixture {
     return text;
   }
   int ColourAt(int row, int column) const { return console.Screen().At(row, column).foreground; }
-
-  ToneQueue queue;
-  ManualToneOutput output{queue};
-  RecordingPlayer player{queue, output};
-  ScriptedTerminal terminal;
-  Console console{terminal};
-  Random random;
-  ErrorTrap trap{console};
-  Program program{console, player, random, trap};
 };
 
 std::string Song(std::initializer_list<std::string_view> cells) {
