@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "captured_sound.h"
 #include "terminal_session.h"
 
 namespace {
@@ -246,14 +247,6 @@ TEST(Editor, OpenedLongSongs) {
   }
 }
 
-std::vector<int16_t> ReadSamples(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::vector<int16_t> samples;
-  int16_t sample;
-  while (file.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
-  return samples;
-}
-
 // Pressing c in a new song sounds C of octave 1 (131 Hz) for 252 ticks, then 36 ticks of gap.
 TEST(Editor, NoteKeySoundsItsNote) {
   constexpr int kRateHz = 48000;
@@ -268,24 +261,16 @@ TEST(Editor, NoteKeySoundsItsNote) {
     ASSERT_TRUE(session.WaitForRow(1, "T125 C4"));
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EndProgram(session);
-    samples = ReadSamples(session.WorkingDirectory() / "capture.raw");
+    samples = ReadCapturedSamples(session.WorkingDirectory() / "capture.raw");
   }
-  int peak = 0;
-  for (int16_t s : samples) peak = std::max(peak, std::abs(int{s}));
-  ASSERT_GT(peak, 1000) << "nothing was heard";
-  // The tone: from the first loud sample to the last; a square wave is loud all through.
-  size_t first = 0;
-  while (std::abs(int{samples[first]}) < peak / 4) ++first;
-  size_t last = samples.size() - 1;
-  while (std::abs(int{samples[last]}) < peak / 4) --last;
-  const double seconds = double(last + 1 - first) / kRateHz;
-  int crossings = 0;
-  for (size_t k = first + 1; k <= last; ++k) crossings += (samples[k - 1] < 0) != (samples[k] < 0);
-  EXPECT_NEAR(crossings / 2.0 / seconds, 1193180.0 / (1193180 / 131), 1.0);
-  const double tick_s = 2048.0 / 1193180.0;
-  EXPECT_NEAR(seconds, 252 * tick_s, 0.003);
-  // Only one note: after its sound, silence (its 36-tick gap and what follows) to the end.
-  EXPECT_GE(double(samples.size() - last - 1) / kRateHz, 36 * tick_s - 0.003);
+  const std::vector<CapturedTone> tones = FindTones(samples, kRateHz);
+  ASSERT_EQ(tones.size(), 1u) << "one note, heard once";
+  EXPECT_NEAR(tones[0].frequency_hz, 1193180.0 / (1193180 / 131), 1.0);
+  const double fade_samples = kRateHz * 3 / 1000.0;  // a tone's ends fade in and out
+  EXPECT_NEAR(double(tones[0].length), double(TicksToSamples(252, kRateHz)), fade_samples);
+  // After its sound, silence (its 36-tick gap and what follows) to the end.
+  EXPECT_GE(samples.size() - tones[0].start - tones[0].length + fade_samples,
+            double(TicksToSamples(36, kRateHz)));
 }
 
 }  // namespace

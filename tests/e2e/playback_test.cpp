@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "captured_sound.h"
 #include "terminal_session.h"
 
 namespace {
@@ -119,63 +120,6 @@ TEST(Playback, UnreadableCellOfAnOpenedSongIsErrorFive) {
   }
 }
 
-std::vector<int16_t> ReadSamples(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::vector<int16_t> samples;
-  int16_t sample;
-  while (file.read(reinterpret_cast<char*>(&sample), sizeof sample)) samples.push_back(sample);
-  return samples;
-}
-
-struct Tone {
-  size_t start;   // sample
-  size_t length;  // samples
-  double frequency_hz;
-};
-
-// Silence is at least a millisecond of samples near zero (a square wave passes zero in a few);
-// a tone is whatever lies between two silences.
-std::vector<Tone> Tones(const std::vector<int16_t>& samples, int sample_rate_hz) {
-  int peak = 0;
-  for (int16_t s : samples) peak = std::max(peak, std::abs(int{s}));
-  const int quiet_level = peak / 8;
-  const size_t min_silence = sample_rate_hz / 1000;
-  std::vector<Tone> tones;
-  size_t tone_start = 0;
-  size_t quiet_start = 0;
-  bool in_tone = false;
-  for (size_t i = 0; i <= samples.size(); ++i) {
-    const bool quiet = i == samples.size() || std::abs(int{samples[i]}) <= quiet_level;
-    if (!quiet) {
-      if (!in_tone) tone_start = i;
-      in_tone = true;
-      quiet_start = i + 1;
-      continue;
-    }
-    const bool silence = i + 1 - quiet_start >= min_silence || i == samples.size();
-    if (in_tone && silence) {
-      tones.push_back({tone_start, quiet_start - tone_start, 0});
-      in_tone = false;
-    }
-  }
-  // From the first zero crossing to the last: whole half periods, whatever the phase.
-  for (Tone& tone : tones) {
-    size_t first = 0, last = 0, crossings = 0;
-    for (size_t k = tone.start + 1; k < tone.start + tone.length; ++k) {
-      if ((samples[k - 1] < 0) == (samples[k] < 0)) continue;
-      if (crossings++ == 0) first = k;
-      last = k;
-    }
-    if (crossings > 1)
-      tone.frequency_hz = (crossings - 1) / 2.0 / (double(last - first) / sample_rate_hz);
-  }
-  return tones;
-}
-
-size_t TicksToSamples(int ticks, int sample_rate_hz) {
-  return size_t(std::llround(ticks * 2048.0 * sample_rate_hz / 1193180.0));
-}
-
 // C and D played forwards, twice round: each tone its pitch and length, and between tones only
 // the articulation gap, across the end of a pass too.
 TEST(Playback, TwoNoteSongSoundsBackToBack) {
@@ -204,9 +148,9 @@ TEST(Playback, TwoNoteSongSoundsBackToBack) {
     ASSERT_TRUE(session.WaitForQuiet(Timeout(1500)));
     session.SendKeys("4");
     ASSERT_EQ(session.WaitForExit(), ExitStatus::Code(0));
-    samples = ReadSamples(session.WorkingDirectory() / "capture.raw");
+    samples = ReadCapturedSamples(session.WorkingDirectory() / "capture.raw");
   }
-  const std::vector<Tone> tones = Tones(samples, kSampleRateHz);
+  const std::vector<CapturedTone> tones = FindTones(samples, kSampleRateHz);
   // The editor sounds C and D as they are typed; playback then C, D, C, D and C at least.
   ASSERT_GE(tones.size(), 6u);
 
