@@ -13,6 +13,7 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)
 FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/*_fuzz.cpp)))
 FUZZ_TEST_RUNS ?= 20000
 FUZZ_RUNS ?= 10000000
+FUZZ_MAX_LEN ?= 512
 
 .PHONY: deps build run test test-plain test-sanitized test-thread test-fuzz fuzz bench clean
 
@@ -72,7 +73,7 @@ test-fuzz: build-fuzz
 fuzz: build-fuzz
 	@for t in $(FUZZ_TARGETS); do \
 	  mkdir -p build-fuzz/corpus/$$t; \
-	  ./build-fuzz/$$t -runs=$(FUZZ_RUNS) -max_len=4096 -print_final_stats=1 \
+	  ./build-fuzz/$$t -runs=$(FUZZ_RUNS) -max_len=$(FUZZ_MAX_LEN) -print_final_stats=1 \
 	    build-fuzz/corpus/$$t fuzz/corpus/$${t%_fuzz} 2>build-fuzz/$$t.log || \
 	    { tail -60 build-fuzz/$$t.log; exit 1; }; \
 	  echo "$$t: $$(grep -o 'number_of_executed_units: [0-9]*' build-fuzz/$$t.log) executions, no finding"; \

@@ -67,10 +67,10 @@ std::string EditorSong(const uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const std::size_t chunk = 1 + data[0] % 7;
+  const std::size_t chunk = 1 + data[0] % 61;  // odd sizes, so fields straddle the refills
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   for (const char* kind : kKinds) {
-    const std::string whole = Read(bytes, kind, 1 << 16);
+    const std::string whole = Read(bytes, kind, 4096);
     Check(whole == Read(bytes, kind, chunk));
     if (whole.empty() || whole[0] != '!') {
       Check(whole.size() % kCellWidth == 0 && whole.size() <= 32767);
