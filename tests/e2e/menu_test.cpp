@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "page_texts.h"
 #include "terminal_session.h"
 
 namespace {
@@ -13,32 +14,6 @@ const std::vector<std::string> kMenuRows = {
     "2. Ohjeet",
     "3. Kiitokset",
     "4. Lopeta",
-};
-
-// Code page 437: 0x84 is a-umlaut.
-const std::vector<std::string> kHelpRows = {
-    "N\x84pp\x84in   Vaikutus",
-    "A-G ..... Soittaa nuotteja",
-    "' ....... Korottaa nuottia puoli s\x84velaskelta",
-    "L ....... Asettaa nuotin pituuden",
-    "P ....... Tauko",
-    "O ....... Asettaa oktaavin (buginen, kannattaa k\x84ytt\x84\x84 + ja -)",
-    "+ ....... Suurentaa oktaavia yhdell\x84",
-    "- ....... Pienent\x84\x84 oktaavia yhdell\x84",
-    "R ....... Satunnainen nuotti",
-    "T ....... Asettaa temmon",
-    "Q ....... Soittaa kappaleen",
-    "W ....... Soittaa kappaleen takaperin",
-    ". ....... Pident\x84\x84 nuotin pituuden 1,5 kertaiseksi",
-    "Backspace Pyyhkii soittolistaa",
-};
-
-const std::vector<std::string> kCreditsRows = {
-    "Itselleni - Ohjelman tekemisest\x84 :)",
-    "",
-    "Kurjolle - Ideoista ja bugi-ilmoituksista",
-    "",
-    "Kelpurille ja kaikille t\x84m\x84n ohjelman k\x84ytt\x84jille - Innostuksesta",
 };
 
 testing::AssertionResult ShowsMenu(TerminalSession& session) {

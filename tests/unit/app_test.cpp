@@ -6,6 +6,7 @@
 
 #include "app/main_menu.h"
 #include "platform/console.h"
+#include "page_texts.h"
 #include "program_fixture.h"
 #include "scripted_terminal.h"
 
@@ -23,23 +24,6 @@ struct App : ProgramFixture {
     }
   }
   std::string Row(int row) const { return terminal.RowText(row); }
-};
-
-const char* const kHelpRows[] = {
-    "N\x84pp\x84in   Vaikutus",
-    "A-G ..... Soittaa nuotteja",
-    "' ....... Korottaa nuottia puoli s\x84velaskelta",
-    "L ....... Asettaa nuotin pituuden",
-    "P ....... Tauko",
-    "O ....... Asettaa oktaavin (buginen, kannattaa k\x84ytt\x84\x84 + ja -)",
-    "+ ....... Suurentaa oktaavia yhdell\x84",
-    "- ....... Pienent\x84\x84 oktaavia yhdell\x84",
-    "R ....... Satunnainen nuotti",
-    "T ....... Asettaa temmon",
-    "Q ....... Soittaa kappaleen",
-    "W ....... Soittaa kappaleen takaperin",
-    ". ....... Pident\x84\x84 nuotin pituuden 1,5 kertaiseksi",
-    "Backspace Pyyhkii soittolistaa",
 };
 
 void ExpectMenu(const App& app) {
@@ -104,11 +88,7 @@ TEST(Pages, HelpPageShowsItsFourteenRowsUntilAKey) {
 TEST(Pages, CreditsPageShowsItsRows) {
   App app("<wait>3");
   EXPECT_EQ(app.Run(), -1);
-  EXPECT_EQ(app.Row(1), "Itselleni - Ohjelman tekemisest\x84 :)");
-  EXPECT_EQ(app.Row(2), "");
-  EXPECT_EQ(app.Row(3), "Kurjolle - Ideoista ja bugi-ilmoituksista");
-  EXPECT_EQ(app.Row(4), "");
-  EXPECT_EQ(app.Row(5), "Kelpurille ja kaikille t\x84m\x84n ohjelman k\x84ytt\x84jille - Innostuksesta");
+  for (int row = 1; row <= 5; ++row) EXPECT_EQ(app.Row(row), kCreditsRows[row - 1]) << row;
   EXPECT_EQ(app.Row(6), "");
 }
 
