@@ -51,8 +51,8 @@ double SessionPeakMegabytes(bool& completed) {
   session.SendKeys("x");
   completed = completed && session.WaitUntil(full, "the editor again");
   session.SendKeys("2laulu\r1");
-  completed = completed &&
-              session.WaitUntil([&] { return ScreenHolds(session, "laulu.mus"); }, "the saved song");
+  completed = completed && session.WaitUntil([&] { return ScreenHolds(session, "laulu.mus"); },
+                                             "the saved song");
   const double peak = PeakMegabytes(session.Pid());
   session.SendKeys("4");
   session.WaitForExit();

@@ -42,6 +42,10 @@ void ShowPage(Console& console, const char* const (&lines)[N]) {
 
 }  // namespace
 
-void HelpScreen(Console& console) { ShowPage(console, kHelpLines); }
+void HelpScreen(Console& console) {
+  ShowPage(console, kHelpLines);
+}
 
-void CreditsScreen(Console& console) { ShowPage(console, kCreditsLines); }
+void CreditsScreen(Console& console) {
+  ShowPage(console, kCreditsLines);
+}

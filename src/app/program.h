@@ -20,7 +20,7 @@ struct Program {
   Random& random;
   ErrorTrap& trap;
 
-  std::string SongString;    // the song: cells of CellWidth characters, the tempo cell first
+  std::string SongString;  // the song: cells of CellWidth characters, the tempo cell first
   int16_t CellWidth = 5;
   std::string SongFileName;  // as typed, without extension
   std::string FileKind;      // ".mus", ".bas" or ".txt"

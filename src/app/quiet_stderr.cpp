@@ -12,7 +12,9 @@ QuietStderr::QuietStderr() {
   close(null_fd);
 }
 
-QuietStderr::~QuietStderr() { Restore(); }
+QuietStderr::~QuietStderr() {
+  Restore();
+}
 
 void QuietStderr::Restore() {
   if (saved_fd_ < 0) return;

@@ -6,9 +6,13 @@
 namespace {
 
 // The number text without its sign position, as cells hold it.
-std::string CellNumber(float value) { return TrimLeft(NumberText(value)); }
+std::string CellNumber(float value) {
+  return TrimLeft(NumberText(value));
+}
 
-int Length(std::string_view song) { return static_cast<int>(song.size()); }
+int Length(std::string_view song) {
+  return static_cast<int>(song.size());
+}
 
 }  // namespace
 
@@ -17,11 +21,17 @@ std::string MakeCell(char letter, float value, int16_t width) {
   return std::string(1, letter) + number + Blanks(width - 1 - static_cast<int>(number.size()));
 }
 
-std::string NewSongHeader(int16_t width) { return "T125" + Blanks(width - 4); }
+std::string NewSongHeader(int16_t width) {
+  return "T125" + Blanks(width - 4);
+}
 
-void AppendCell(std::string& song, std::string_view cell) { AppendText(song, cell); }
+void AppendCell(std::string& song, std::string_view cell) {
+  AppendText(song, cell);
+}
 
-int CellCount(std::string_view song, int16_t width) { return Length(song) / width; }
+int CellCount(std::string_view song, int16_t width) {
+  return Length(song) / width;
+}
 
 std::string CellAt(std::string_view song, int index, int16_t width) {
   return Substring(song, (index - 1) * width + 1, width);

@@ -14,4 +14,6 @@ struct ProgramEnd {
 
 inline constexpr int16_t kIllegalFunctionCall = 5;
 
-[[noreturn]] inline void RaiseError(int16_t number) { throw BasicError{number}; }
+[[noreturn]] inline void RaiseError(int16_t number) {
+  throw BasicError{number};
+}

@@ -15,10 +15,10 @@ struct TerminalSize {
 
 struct InputEvent {
   enum class Kind {
-    None,            // the timeout passed
-    Key,             // `key` holds the key text: one byte, or 0 and a scan code
-    ModifierPress,   // Shift, Ctrl or Alt alone, where the host reports it
-    Resize,          // the window changed size; Size() tells the new one
+    None,           // the timeout passed
+    Key,            // `key` holds the key text: one byte, or 0 and a scan code
+    ModifierPress,  // Shift, Ctrl or Alt alone, where the host reports it
+    Resize,         // the window changed size; Size() tells the new one
   };
   Kind kind = Kind::None;
   std::string key;

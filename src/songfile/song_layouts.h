@@ -18,7 +18,9 @@ inline constexpr std::size_t kStatementPieceLength = 60;
 inline constexpr int kPieceStart = 7;   // after the keyword, its blank and the opening quote
 inline constexpr int kFrameLength = 7;  // the keyword, its blank and both quotes
 
-inline bool IsStatementLayout(std::string_view file_kind) { return file_kind == ".bas"; }
+inline bool IsStatementLayout(std::string_view file_kind) {
+  return file_kind == ".bas";
+}
 
 inline std::string Statement(std::string_view piece) {
   return "PLAY \"" + std::string(piece) + '"';

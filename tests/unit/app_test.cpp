@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/main_menu.h"
-#include "platform/console.h"
 #include "page_texts.h"
+#include "platform/console.h"
 #include "program_fixture.h"
 #include "scripted_terminal.h"
 
@@ -61,8 +61,8 @@ TEST(MainMenu, KeysTypedAheadAreReadOnePerPressOldestFirst) {
     int status;
   };
   const Case cases[] = {
-      {"4<wait>x", 0},          // the press of x reads the 4
-      {"x4<wait>y", -1},        // x is read and redraws; the 4 needs one more press
+      {"4<wait>x", 0},    // the press of x reads the 4
+      {"x4<wait>y", -1},  // x is read and redraws; the 4 needs one more press
       {"x4<wait>y<wait>z", 0},
   };
   for (const Case& c : cases) {

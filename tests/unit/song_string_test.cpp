@@ -23,7 +23,7 @@ TEST(SongString, MakeCellFillsWithBlanks) {
     const char* cell;
   };
   const Case cases[] = {
-      {'C', 4, "C4   "}, {'C', 64, "C64  "}, {'P', 16, "P16  "}, {'O', 3, "O3   "},
+      {'C', 4, "C4   "},   {'C', 64, "C64  "},   {'P', 16, "P16  "},    {'O', 3, "O3   "},
       {'T', 255, "T255 "}, {'C', 1.5f, "C1.5 "}, {'C', 12.5f, "C12.5"},
   };
   for (const Case& c : cases) {
@@ -65,8 +65,8 @@ TEST(SongString, SharpRewrite) {
     const char* result;
   };
   const Case cases[] = {
-      {"C4   ", 4, "C#4  "},   {"C16  ", 4, "C#4  "}, {"C4   ", 16, "C#16 "},
-      {"C4.. ", 8, "C#8  "},   {"C4   ", 1.5f, "C#1. "}, {"C16. ", 16, "C#16 "},
+      {"C4   ", 4, "C#4  "}, {"C16  ", 4, "C#4  "},    {"C4   ", 16, "C#16 "},
+      {"C4.. ", 8, "C#8  "}, {"C4   ", 1.5f, "C#1. "}, {"C16. ", 16, "C#16 "},
   };
   for (const Case& c : cases) {
     std::string song = std::string("T125 ") + c.last_cell;

@@ -177,12 +177,19 @@ TEST(TextFileReader, RefusedOpens) {
     int error;
   };
   const Case cases[] = {
-      {"eiole.mus", 53},      {"irti.mus", 53},    {"Eiole.MUS", 53},  {"eiole/x.mus", 76},
-      {"tavallin/x.mus", 76}, {"kansio.mus", 75},  {"nollat.mus", 75},  // a device that never ends
-                                                                        // is never read
-      {"taysi.mus", 75},      {"putki.mus", 75},  // nobody writes to the FIFO: the open must not
-                                                  // wait
-      {"a\tb.mus", 64},       {"d:laulu.mus", 68},
+      {"eiole.mus", 53},
+      {"irti.mus", 53},
+      {"Eiole.MUS", 53},
+      {"eiole/x.mus", 76},
+      {"tavallin/x.mus", 76},
+      {"kansio.mus", 75},
+      {"nollat.mus", 75},  // a device that never ends
+                           // is never read
+      {"taysi.mus", 75},
+      {"putki.mus", 75},  // nobody writes to the FIFO: the open must not
+                          // wait
+      {"a\tb.mus", 64},
+      {"d:laulu.mus", 68},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ErrorOf([&] { TextFileReader file(c.name); }), c.error) << c.name;
