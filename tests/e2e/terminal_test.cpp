@@ -125,15 +125,23 @@ TEST(Lurutin, TerminalLeftAsFoundOnEveryWayOut) {
   }
 }
 
+// From the menu into the editor and its note length prompt, a line input.
+testing::AssertionResult OpenLengthPrompt(TerminalSession& session) {
+  if (auto shown = ShowsMenuTitle(session); !shown) return shown;
+  session.SendKeys("1");
+  if (auto editor = session.WaitUntil([&] { return session.TrimmedRow(2).empty(); }, "the editor");
+      !editor) {
+    return editor;
+  }
+  session.SendKeys("L");
+  return session.WaitUntil(
+      [&] { return AllRows(session).find("Nuotin pituus") != std::string::npos; },
+      "the note length prompt");
+}
+
 TEST(Lurutin, BreakInALineInputLeavesTheTerminalAsFound) {
   TerminalSession session;
-  ASSERT_TRUE(ShowsMenuTitle(session));
-  session.SendKeys("1");
-  ASSERT_TRUE(session.WaitUntil([&] { return session.TrimmedRow(2).empty(); }, "the editor"));
-  session.SendKeys("L");
-  ASSERT_TRUE(
-      session.WaitUntil([&] { return AllRows(session).find("Nuotin pituus") != std::string::npos; },
-                        "the note length prompt"));
+  ASSERT_TRUE(OpenLengthPrompt(session));
   EXPECT_TRUE(session.CursorVisible());  // shown while a line is edited
   session.SendKeys("12\x03");
   ASSERT_TRUE(session.WaitUntil(
@@ -146,13 +154,7 @@ TEST(Lurutin, BreakInALineInputLeavesTheTerminalAsFound) {
 
 TEST(Lurutin, TinyWindowDuringALineInputLeavesNoGarbage) {
   TerminalSession session;
-  ASSERT_TRUE(ShowsMenuTitle(session));
-  session.SendKeys("1");
-  ASSERT_TRUE(session.WaitUntil([&] { return session.TrimmedRow(2).empty(); }, "the editor"));
-  session.SendKeys("L");
-  ASSERT_TRUE(
-      session.WaitUntil([&] { return AllRows(session).find("Nuotin pituus") != std::string::npos; },
-                        "the note length prompt"));
+  ASSERT_TRUE(OpenLengthPrompt(session));
   session.SendKeys("12");
   ASSERT_TRUE(session.WaitUntil(
       [&] { return AllRows(session).find("(1-64): 12") != std::string::npos; }, "12 typed"));
