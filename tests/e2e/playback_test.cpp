@@ -134,8 +134,10 @@ TEST(Playback, TwoNoteSongSoundsBackToBack) {
     session.SendKeys("cd");
     ASSERT_TRUE(session.WaitForText(1, "T125 C4   D4"));
     session.SendKeys("q");
-    // Follow the highlight round: C, D, and C of the second pass.
-    for (int column : {6, 11, 6}) {
+    // Follow the highlight round on the states that stand for a whole part: C is red while C
+    // sounds, the next pass's header while D sounds, then C again. D itself is red only for the
+    // moment before the next pass clears the screen, so it cannot be waited for.
+    for (int column : {6, 1, 6}) {
       const std::string where = "column " + std::to_string(column);
       ASSERT_TRUE(session.WaitUntil([&] { return session.ForegroundAt(1, column) == 4; },
                                     "the highlight at " + where));
