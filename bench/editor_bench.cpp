@@ -12,18 +12,18 @@
 #include <thread>
 #include <vector>
 
-#include "app/error_trap.h"
-#include "app/program.h"
+#include "console/console.h"
+#include "console/terminal.h"
 #include "editor/redraw.h"
-#include "editor/song_string.h"
 #include "figures.h"
 #include "manual_tone_output.h"
-#include "platform/console.h"
-#include "platform/music_player.h"
-#include "platform/random.h"
-#include "platform/terminal.h"
-#include "platform/tone_queue.h"
+#include "song/error_trap.h"
+#include "song/program.h"
+#include "song/song_string.h"
+#include "sound/music_player.h"
+#include "sound/tone_queue.h"
 #include "terminal_session.h"
+#include "text/random.h"
 
 namespace {
 

@@ -19,17 +19,17 @@
 #include <thread>
 #include <vector>
 
-#include "app/error_trap.h"
-#include "app/program.h"
-#include "editor/song_string.h"
+#include "console/console.h"
 #include "figures.h"
-#include "platform/console.h"
-#include "platform/music_player.h"
-#include "platform/ncurses_terminal.h"
-#include "platform/random.h"
-#include "platform/silent_tone_output.h"
-#include "platform/tone_queue.h"
 #include "playback/playback.h"
+#include "song/error_trap.h"
+#include "song/program.h"
+#include "song/song_string.h"
+#include "sound/music_player.h"
+#include "sound/silent_tone_output.h"
+#include "sound/tone_queue.h"
+#include "terminal/ncurses_terminal.h"
+#include "text/random.h"
 
 namespace {
 

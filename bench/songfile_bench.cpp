@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/song_string.h"
 #include "figures.h"
+#include "song/song_string.h"
 #include "songfile/song_layouts.h"
 #include "songfile/text_file.h"
 

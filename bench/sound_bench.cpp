@@ -14,14 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "audio/sdl_tone_output.h"
 #include "figures.h"
 #include "manual_tone_output.h"
-#include "platform/music_player.h"
-#include "platform/sdl_tone_output.h"
-#include "platform/silent_tone_output.h"
-#include "platform/tone_queue.h"
-#include "platform/tone_renderer.h"
 #include "rendering_tone_output.h"
+#include "sound/music_player.h"
+#include "sound/silent_tone_output.h"
+#include "sound/tone_queue.h"
+#include "sound/tone_renderer.h"
 
 namespace {
 

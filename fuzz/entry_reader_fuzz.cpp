@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/entry_reader.h"
-#include "platform/text.h"
+#include "console/entry_reader.h"
+#include "text/text.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/basic_error.h"
 #include "songfile/file_name_rules.h"
+#include "text/basic_error.h"
 
 namespace {
 

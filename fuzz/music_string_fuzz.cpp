@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/basic_error.h"
-#include "platform/music_player.h"
-#include "platform/tone_output.h"
-#include "platform/tone_queue.h"
+#include "sound/music_player.h"
+#include "sound/tone_output.h"
+#include "sound/tone_queue.h"
+#include "text/basic_error.h"
 
 namespace {
 

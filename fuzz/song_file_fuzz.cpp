@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/basic_error.h"
 #include "songfile/field_reader.h"
 #include "songfile/song_layouts.h"
+#include "text/basic_error.h"
 
 namespace {
 

@@ -3,16 +3,16 @@
 #include <optional>
 #include <string>
 
-#include "app/error_trap.h"
 #include "app/main_menu.h"
-#include "app/program.h"
 #include "app/quiet_stderr.h"
-#include "platform/console.h"
-#include "platform/music_player.h"
-#include "platform/ncurses_terminal.h"
-#include "platform/random.h"
-#include "platform/startup_tone_output.h"
-#include "platform/tone_queue.h"
+#include "audio/startup_tone_output.h"
+#include "console/console.h"
+#include "song/error_trap.h"
+#include "song/program.h"
+#include "sound/music_player.h"
+#include "sound/tone_queue.h"
+#include "terminal/ncurses_terminal.h"
+#include "text/random.h"
 
 int main() {
   constexpr int kInternalErrorStatus = 70;

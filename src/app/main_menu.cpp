@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "app/error_trap.h"
-#include "app/pages.h"
-#include "app/program.h"
+#include "console/console.h"
 #include "editor/editor.h"
-#include "platform/basic_error.h"
-#include "platform/clock.h"
-#include "platform/console.h"
-#include "platform/random.h"
-#include "platform/text.h"
+#include "pages/pages.h"
+#include "song/error_trap.h"
+#include "song/program.h"
+#include "text/basic_error.h"
+#include "text/clock.h"
+#include "text/random.h"
+#include "text/text.h"
 
 namespace {
 

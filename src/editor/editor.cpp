@@ -3,17 +3,17 @@
 #include <string>
 #include <string_view>
 
-#include "app/pages.h"
-#include "app/program.h"
+#include "console/console.h"
 #include "editor/note_commands.h"
 #include "editor/redraw.h"
 #include "editor/setting_commands.h"
-#include "editor/song_string.h"
-#include "platform/basic_error.h"
-#include "platform/console.h"
-#include "platform/music_player.h"
+#include "pages/pages.h"
 #include "playback/playback.h"
+#include "song/program.h"
+#include "song/song_string.h"
 #include "songfile/song_files.h"
+#include "sound/music_player.h"
+#include "text/basic_error.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/program.h"
+#include "console/console.h"
+#include "console/screen.h"
 #include "editor/note_commands.h"
-#include "editor/song_string.h"
-#include "platform/console.h"
-#include "platform/number_text.h"
-#include "platform/screen.h"
-#include "platform/text.h"
+#include "song/program.h"
+#include "song/song_string.h"
+#include "text/number_text.h"
+#include "text/text.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/program.h"
-#include "editor/song_string.h"
-#include "platform/console.h"
-#include "platform/music_player.h"
-#include "platform/number_text.h"
-#include "platform/text.h"
+#include "console/console.h"
+#include "song/program.h"
+#include "song/song_string.h"
+#include "sound/music_player.h"
+#include "text/number_text.h"
+#include "text/text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "playback/cell_highlight.h"
 
-#include "platform/console.h"
+#include "console/console.h"
 
 void CellHighlight::Move(std::string_view cell, int row, int column) {
   console_.MoveCursor(row, column);

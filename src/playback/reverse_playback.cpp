@@ -1,16 +1,16 @@
 #include <string>
 #include <string_view>
 
-#include "app/program.h"
-#include "editor/song_string.h"
-#include "platform/console.h"
-#include "platform/music_player.h"
-#include "platform/number_text.h"
-#include "platform/screen.h"
+#include "console/console.h"
+#include "console/screen.h"
 #include "playback/cell_highlight.h"
 #include "playback/playback.h"
 #include "playback/song_sound.h"
 #include "playback/stop_key.h"
+#include "song/program.h"
+#include "song/song_string.h"
+#include "sound/music_player.h"
+#include "text/number_text.h"
 
 namespace {
 

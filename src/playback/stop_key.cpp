@@ -1,6 +1,6 @@
 #include "playback/stop_key.h"
 
-#include "platform/console.h"
+#include "console/console.h"
 
 void StopKey::PresentScreen() {
   if (!key_kept_) key_kept_ = !console_.PollKey().empty();

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/basic_error.h"
+#include "text/basic_error.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstddef>
 
-#include "platform/basic_error.h"
+#include "text/basic_error.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <utility>
 
-#include "app/error_trap.h"
-#include "app/program.h"
-#include "platform/basic_error.h"
-#include "platform/console.h"
+#include "console/console.h"
+#include "song/error_trap.h"
+#include "song/program.h"
 #include "songfile/song_layouts.h"
 #include "songfile/text_file.h"
+#include "text/basic_error.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "editor/song_string.h"
-#include "platform/text.h"
+#include "song/song_string.h"
+#include "text/text.h"
 
 namespace song_layout {
 

@@ -10,9 +10,9 @@
 #include <optional>
 #include <utility>
 
-#include "platform/basic_error.h"
 #include "songfile/file_name_rules.h"
 #include "songfile/os_errors.h"
+#include "text/basic_error.h"
 
 namespace {
 

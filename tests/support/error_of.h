@@ -2,7 +2,7 @@
 
 // The error number an operation raised, 0 when it raised none.
 
-#include "platform/basic_error.h"
+#include "text/basic_error.h"
 
 template <class Operation>
 int ErrorOf(const Operation& operation) {

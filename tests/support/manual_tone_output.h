@@ -19,9 +19,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/tone_output.h"
-#include "platform/tone_part.h"
-#include "platform/tone_sequencer.h"
+#include "sound/tone_output.h"
+#include "sound/tone_part.h"
+#include "sound/tone_sequencer.h"
 
 class ToneQueue;
 

@@ -1,6 +1,6 @@
 #include "program_fixture.h"
 
-#include "platform/basic_error.h"
+#include "text/basic_error.h"
 
 void RecordingPlayer::PlayMusicString(std::string_view text) {
   sent.emplace_back(text);

@@ -15,14 +15,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/error_trap.h"
-#include "app/program.h"
+#include "console/console.h"
 #include "manual_tone_output.h"
-#include "platform/console.h"
-#include "platform/music_player.h"
-#include "platform/random.h"
-#include "platform/tone_queue.h"
 #include "scripted_terminal.h"
+#include "song/error_trap.h"
+#include "song/program.h"
+#include "sound/music_player.h"
+#include "sound/tone_queue.h"
+#include "text/random.h"
 
 using Strings = std::vector<std::string>;
 

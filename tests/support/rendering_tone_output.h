@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/tone_output.h"
-#include "platform/tone_renderer.h"
+#include "sound/tone_output.h"
+#include "sound/tone_renderer.h"
 
 class ToneQueue;
 

@@ -25,8 +25,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen.h"
-#include "platform/terminal.h"
+#include "console/screen.h"
+#include "console/terminal.h"
 
 // Thrown when the program waits for input and the script has run out.
 struct ScriptEnd {};

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/main_menu.h"
+#include "console/console.h"
 #include "page_texts.h"
-#include "platform/console.h"
 #include "program_fixture.h"
 #include "scripted_terminal.h"
 

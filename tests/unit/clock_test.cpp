@@ -1,4 +1,4 @@
-#include "platform/clock.h"
+#include "text/clock.h"
 
 #include <gtest/gtest.h>
 

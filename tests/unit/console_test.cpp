@@ -1,4 +1,4 @@
-#include "platform/console.h"
+#include "console/console.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "error_of.h"
-#include "platform/basic_error.h"
 #include "scripted_terminal.h"
+#include "text/basic_error.h"
 
 namespace {
 

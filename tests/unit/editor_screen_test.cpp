@@ -7,8 +7,8 @@
 #include "editor/editor.h"
 #include "editor/note_commands.h"
 #include "editor/redraw.h"
-#include "platform/random.h"
 #include "program_fixture.h"
+#include "text/random.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/main_menu.h"
-#include "platform/random.h"
 #include "program_fixture.h"
+#include "text/random.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/entry_reader.h"
+#include "console/entry_reader.h"
 
 #include <gtest/gtest.h>
 

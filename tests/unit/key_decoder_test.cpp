@@ -1,10 +1,10 @@
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "platform/pc_keys.h"
+#include "console/pc_keys.h"
 
 namespace {
 

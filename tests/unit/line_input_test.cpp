@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/basic_error.h"
-#include "platform/console.h"
-#include "platform/line_input_edit.h"
+#include "console/console.h"
+#include "console/line_input_edit.h"
 #include "scripted_terminal.h"
+#include "text/basic_error.h"
 
 namespace {
 

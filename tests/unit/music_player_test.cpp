@@ -1,4 +1,4 @@
-#include "platform/music_player.h"
+#include "sound/music_player.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "manual_tone_output.h"
-#include "platform/basic_error.h"
-#include "platform/tone_queue.h"
+#include "sound/tone_queue.h"
+#include "text/basic_error.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/song_string.h"
-#include "platform/basic_error.h"
-#include "platform/text.h"
 #include "program_fixture.h"
+#include "song/song_string.h"
+#include "text/basic_error.h"
+#include "text/text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/random.h"
+#include "text/random.h"
 
 #include <gtest/gtest.h>
 

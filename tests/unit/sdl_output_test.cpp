@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "audio/sdl_tone_output.h"
+#include "audio/startup_tone_output.h"
 #include "manual_tone_output.h"
-#include "platform/music_player.h"
-#include "platform/sdl_tone_output.h"
-#include "platform/silent_tone_output.h"
-#include "platform/startup_tone_output.h"
-#include "platform/tone_queue.h"
+#include "sound/music_player.h"
+#include "sound/silent_tone_output.h"
+#include "sound/tone_queue.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/music_player.h"
-#include "platform/silent_tone_output.h"
-#include "platform/tone_queue.h"
+#include "sound/music_player.h"
+#include "sound/silent_tone_output.h"
+#include "sound/tone_queue.h"
 
 namespace {
 

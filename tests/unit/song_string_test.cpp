@@ -1,9 +1,9 @@
-#include "editor/song_string.h"
+#include "song/song_string.h"
 
 #include <gtest/gtest.h>
 
 #include "error_of.h"
-#include "platform/basic_error.h"
+#include "text/basic_error.h"
 
 namespace {
 

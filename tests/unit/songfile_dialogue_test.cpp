@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "app/error_trap.h"
-#include "app/program.h"
-#include "platform/console.h"
-#include "platform/music_player.h"
-#include "platform/random.h"
-#include "platform/tone_output.h"
-#include "platform/tone_queue.h"
+#include "console/console.h"
 #include "scripted_terminal.h"
+#include "song/error_trap.h"
+#include "song/program.h"
 #include "songfile/song_files.h"
 #include "songfile_test_files.h"
+#include "sound/music_player.h"
+#include "sound/tone_output.h"
+#include "sound/tone_queue.h"
+#include "text/random.h"
 
 namespace {
 

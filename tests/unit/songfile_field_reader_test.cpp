@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/basic_error.h"
 #include "songfile/field_reader.h"
+#include "text/basic_error.h"
 
 namespace {
 

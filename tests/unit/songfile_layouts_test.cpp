@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/song_string.h"
+#include "song/song_string.h"
 #include "songfile/song_layouts.h"
 #include "songfile/text_file.h"
 #include "songfile_test_files.h"

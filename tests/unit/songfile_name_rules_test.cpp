@@ -4,8 +4,8 @@
 #include <string>
 
 #include "error_of.h"
-#include "platform/basic_error.h"
 #include "songfile/file_name_rules.h"
+#include "text/basic_error.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/basic_error.h"
+#include "text/basic_error.h"
 
 // Makes a fresh directory the current one for the test's life, since song file names are
 // taken from the current directory; its name keeps to the short parts file names may have.

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "manual_tone_output.h"
-#include "platform/music_player.h"
-#include "platform/square_synth.h"
-#include "platform/tone_queue.h"
 #include "rendering_tone_output.h"
+#include "sound/music_player.h"
+#include "sound/square_synth.h"
+#include "sound/tone_queue.h"
 
 namespace {
 

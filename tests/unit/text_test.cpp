@@ -1,4 +1,4 @@
-#include "platform/text.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "error_of.h"
-#include "platform/basic_error.h"
+#include "text/basic_error.h"
 
 namespace {
 

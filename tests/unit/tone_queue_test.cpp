@@ -1,4 +1,4 @@
-#include "platform/tone_queue.h"
+#include "sound/tone_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <random>
 #include <thread>
 
-#include "platform/tone_sequencer.h"
+#include "sound/tone_sequencer.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <climits>
 #include <cstdio>
 
-#include "platform/ansi_colours.h"
-#include "platform/cp437.h"
+#include "terminal/ansi_colours.h"
+#include "text/cp437.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/ncurses_terminal.h"
+#include "terminal/ncurses_terminal.h"
 
 namespace {
 

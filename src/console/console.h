@@ -1,0 +1,121 @@
+#pragma once
+
+// The one service through which the program uses the screen and the keyboard: an 80 x 50
+// framebuffer with colours and a cursor, printing that wraps and scrolls, the key queue, and the
+// line input. It presents the framebuffer to the Terminal at most once per poll and always before
+// it blocks, and only when something changed.
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/screen.h"
+#include "console/terminal.h"
+
+struct LineEdit;
+
+class Console {
+ public:
+  explicit Console(Terminal& terminal);
+
+  // Makes sure the terminal shows at least 80 x 50 (asking it to grow, then showing a notice
+  // until the user enlarges it); blanks the screen, cursor to 1,1. Refusing the notice (Esc or
+  // Ctrl+C) is error 5.
+  void SetScreenSize(int columns, int rows);
+  void SetForeground(int colour);
+  void MoveCursor(int row, int column);
+  void ClearScreen();
+  void PrintText(std::string_view text, bool end_line);
+
+  // Takes the oldest waiting key text, or gives "" at once.
+  std::string PollKey();
+  // Waits for the next key press (keys already waiting do not count) and takes nothing.
+  void WaitKeyPress();
+  // Line input: the prompt, one edited line, the value read from it ("Redo from start" until
+  // it reads). Ctrl+C prints "*Break*" and ends the program (throws ProgramEnd).
+  std::string InputText(std::string_view prompt);
+  float InputNumber(std::string_view prompt);
+
+  // Takes the next key text, waiting without spinning: what a loop of PollKey until a key
+  // comes gives, for the pages and menus that poll that way.
+  std::string WaitForKey();
+  // Blocks until input arrives, unless the screen changed since the previous call: lets a loop
+  // that polls without waiting sleep while a pass leaves everything as it was.
+  void WaitWhileIdle();
+  void Beep();
+
+  const Framebuffer& Screen() const { return screen_; }
+  int CursorRow() const { return row_; }
+  int CursorColumn() const { return column_; }
+  int Foreground() const { return foreground_; }
+  bool CursorVisible() const { return cursor_visible_; }
+  // The window size found when the user refused to enlarge a too-small window.
+  std::optional<TerminalSize> RefusedSize() const { return refused_size_; }
+
+ private:
+  struct Position {
+    int row;
+    int column;
+  };
+  // What the screen looked like at some moment; `version` makes the comparison cheap when
+  // nothing was written since.
+  struct Snapshot {
+    uint64_t version = ~uint64_t{0};
+    Framebuffer screen;
+    int row = 0;
+    int column = 0;
+    bool cursor_visible = false;
+  };
+
+  // Printing (console_print.cpp).
+  void PrintCharacter(uint8_t character);
+  void WriteCharacter(uint8_t character);
+  void NextRow();
+  void Scroll();
+  void PutCell(Position at, uint8_t character);
+  void BlankRows(int first_row, int last_row);
+
+  // Presenting and reading events (console_keys.cpp).
+  bool ChangedSince(Snapshot& snapshot);
+  void PresentIfChanged();
+  InputEvent::Kind ReadOneEvent(int timeout_ms);
+  void DrainAvailable();
+  std::string TakeKey();
+
+  // The window size (console.cpp).
+  void AwaitResize(int timeout_ms);
+  void ShowSizeNotice();
+  bool TerminalBigEnough();
+
+  // Line input (console_line.cpp, console_input.cpp).
+  std::string EditLine(std::string_view prompt);
+  std::string NextInputKey();
+  Position NextInputPosition(Position from);
+  void DrawInput(const LineEdit& line);
+  [[noreturn]] void Break();
+  void RedoFromStart(bool overflow);
+
+  Terminal& terminal_;
+  Framebuffer screen_;
+  uint64_t screen_version_ = 0;  // counts changed cells
+  int row_ = 1;
+  int column_ = 1;  // 81 once a character went into column 80: the next one wraps
+  int foreground_ = 7;
+  int background_ = 0;
+  bool cursor_visible_ = false;  // only while a line is being edited
+  std::deque<std::string> keys_;
+
+  Snapshot presented_;
+  Snapshot idle_check_;
+  bool force_present_ = false;  // the terminal lost what it showed (a resize, the notice)
+
+  bool screen_size_set_ = false;  // the notice is only for a program that asked for 80 x 50
+  std::optional<TerminalSize> refused_size_;
+
+  // Where each character of the edited line stands; the rows move up when the screen scrolls.
+  std::vector<Position> input_cells_;
+  std::size_t input_drawn_length_ = 0;
+};

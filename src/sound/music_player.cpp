@@ -1,0 +1,119 @@
+#include "sound/music_player.h"
+
+#include "sound/music_parser.h"
+#include "sound/note_timing.h"
+#include "sound/tone_output.h"
+#include "sound/tone_queue.h"
+#include "text/basic_error.h"
+
+MusicPlayer::MusicPlayer(ToneQueue& queue, ToneOutput& output) : queue_(queue), output_(output) {}
+
+void MusicPlayer::PlayMusicString(std::string_view text) {
+  MusicParser parser(text);
+  bool queued = false;
+  try {
+    while (const std::optional<MusicCommand> command = parser.Next()) {
+      queued = Carry(*command) || queued;
+    }
+  } catch (const BasicError&) {
+    // What was queued before the faulty command has taken effect: let it sound.
+    if (queued) output_.Start();
+    throw;
+  }
+  // Looked at before setting the output going: an idle output does not move, so the call that
+  // starts it sees its own first note still waiting however late this thread runs on.
+  const bool done = ForegroundDone();
+  if (queued) output_.Start();
+  if (state_.mode == PlayerState::Mode::Background || done) return;
+  WaitUntil([this] { return ForegroundDone(); });
+}
+
+bool MusicPlayer::Carry(const MusicCommand& command) {
+  using Kind = MusicCommand::Kind;
+  switch (command.kind) {
+    case Kind::Note:
+      QueueNote(NoteFrequencyHz(state_.octave, command.value), command.length, command.dots);
+      return true;
+    case Kind::NoteNumber:
+      if (command.value == 0) {
+        QueueRest(command.length, command.dots);
+      } else {
+        const int note = command.value - 1;
+        QueueNote(NoteFrequencyHz(note / kSemitonesPerOctave, note % kSemitonesPerOctave),
+                  command.length, command.dots);
+      }
+      return true;
+    case Kind::Rest:
+      if (command.value == 0) return false;
+      QueueRest(command.value, command.dots);
+      return true;
+    case Kind::Octave:
+      state_.octave = static_cast<uint8_t>(command.value);
+      break;
+    case Kind::OctaveDown:
+      if (state_.octave > 0) --state_.octave;
+      break;
+    case Kind::OctaveUp:
+      if (state_.octave < kTopOctave) ++state_.octave;
+      break;
+    case Kind::Length:
+      state_.default_length = static_cast<uint8_t>(command.value);
+      break;
+    case Kind::Tempo:
+      state_.tempo = static_cast<uint8_t>(command.value);
+      break;
+    case Kind::Foreground:
+      state_.mode = PlayerState::Mode::Foreground;
+      break;
+    case Kind::Background:
+      state_.mode = PlayerState::Mode::Background;
+      break;
+    case Kind::Normal:
+      state_.articulation = PlayerState::Articulation::Normal;
+      break;
+    case Kind::Legato:
+      state_.articulation = PlayerState::Articulation::Legato;
+      break;
+    case Kind::Staccato:
+      state_.articulation = PlayerState::Articulation::Staccato;
+      break;
+  }
+  return false;
+}
+
+void MusicPlayer::QueueNote(uint16_t frequency_hz, int length, int dots) {
+  const int units = DurationUnits(state_.tempo, length == 0 ? state_.default_length : length, dots);
+  const NoteSplit split = SplitNote(units, state_.articulation);
+  Append({TonePart::Kind::Note, UnitsToTicks(split.sound_units), frequency_hz});
+  if (split.gap_units > 0) Append({TonePart::Kind::Gap, UnitsToTicks(split.gap_units), 0});
+}
+
+void MusicPlayer::QueueRest(int length, int dots) {
+  const int units = DurationUnits(state_.tempo, length == 0 ? state_.default_length : length, dots);
+  Append({TonePart::Kind::Note, UnitsToTicks(units), 0});
+}
+
+void MusicPlayer::Append(const TonePart& part) {
+  while (!queue_.TryAppend(part)) {
+    // Full: wait for a part to end (an idle output must be set going to end one). The slot frees
+    // when the next part is taken just after, so wait for both.
+    const uint64_t ended = queue_.PartsEnded();
+    output_.Start();
+    WaitUntil([this, ended] { return queue_.PartsEnded() != ended && !queue_.Full(); });
+  }
+}
+
+bool MusicPlayer::ForegroundDone() const {
+  const ToneQueue::Counters counters = queue_.ReadCounters();
+  return counters.waiting_note_parts <= 1 && counters.ticks_left <= 1;
+}
+
+template <typename Done>
+void MusicPlayer::WaitUntil(Done done) {
+  for (;;) {
+    // Progress is read before the test, so a change between the two cannot be slept through.
+    const uint32_t seen = queue_.Progress();
+    if (done()) return;
+    output_.WaitForProgress(seen);
+  }
+}

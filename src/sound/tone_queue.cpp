@@ -1,0 +1,59 @@
+#include "sound/tone_queue.h"
+
+// The audio callback takes parts through these; a lock inside them could stall it.
+static_assert(std::atomic<uint64_t>::is_always_lock_free &&
+              std::atomic<uint32_t>::is_always_lock_free);
+
+bool ToneQueue::TryAppend(const TonePart& part) {
+  const uint64_t tail = tail_.load(std::memory_order_relaxed);
+  if (tail - head_.load() == kCapacity) return false;
+  slots_[tail % kCapacity] = part;
+  if (part.kind == TonePart::Kind::Note) ++note_parts_appended_;
+  tail_.store(tail + 1);
+  return true;
+}
+
+ToneQueue::Counters ToneQueue::ReadCounters() const {
+  const uint64_t state = output_state_.load();
+  const uint32_t taken = static_cast<uint32_t>(state >> 32);
+  return {note_parts_appended_ - taken, static_cast<uint32_t>(state)};
+}
+
+bool ToneQueue::Take(TonePart& part) {
+  const uint64_t head = head_.load(std::memory_order_relaxed);
+  if (head == tail_.load()) return false;
+  part = slots_[head % kCapacity];
+  const uint32_t taken = static_cast<uint32_t>(output_state_.load(std::memory_order_relaxed) >> 32);
+  PublishOutputState(taken + (part.kind == TonePart::Kind::Note ? 1 : 0), part.duration_ticks);
+  head_.store(head + 1);
+  MoveOn();
+  return true;
+}
+
+const TonePart* ToneQueue::Front() const {
+  const uint64_t head = head_.load(std::memory_order_relaxed);
+  return head == tail_.load() ? nullptr : &slots_[head % kCapacity];
+}
+
+void ToneQueue::CountDown(uint32_t ticks_left) {
+  const uint32_t taken = static_cast<uint32_t>(output_state_.load(std::memory_order_relaxed) >> 32);
+  PublishOutputState(taken, ticks_left);
+  // The foreground wait ends in a part's last tick; other ticks wake nobody.
+  if (ticks_left == 1) MoveOn();
+}
+
+void ToneQueue::EndPart() {
+  const uint32_t taken = static_cast<uint32_t>(output_state_.load(std::memory_order_relaxed) >> 32);
+  PublishOutputState(taken, 0);
+  parts_ended_.fetch_add(1);
+  MoveOn();
+}
+
+void ToneQueue::PublishOutputState(uint32_t note_parts_taken, uint32_t ticks_left) {
+  output_state_.store(static_cast<uint64_t>(note_parts_taken) << 32 | ticks_left);
+}
+
+void ToneQueue::MoveOn() {
+  progress_.fetch_add(1);
+  progress_.notify_all();
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+// The ring of timed parts between the player (the one thread that appends) and the tone output
+// (the one thread that takes), with the counters the player's waits read. Lock-free: every shared
+// count is an atomic written by exactly one of the two threads, and a slot changes hands through
+// the counts of parts appended and taken.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "sound/tone_part.h"
+
+class ToneQueue {
+ public:
+  static constexpr uint32_t kCapacity = 38;
+
+  struct Counters {
+    uint32_t waiting_note_parts;  // note parts appended and not yet started
+    uint32_t ticks_left;          // of the part now sounding, 0 when nothing sounds
+  };
+
+  // Player thread.
+  bool TryAppend(const TonePart& part);  // false when the queue is full
+  // Both counters as one consistent snapshot: they change together when a part is taken.
+  Counters ReadCounters() const;
+  // Parts the output has finished holding.
+  uint64_t PartsEnded() const { return parts_ended_.load(); }
+  // Moves on whenever a part starts or ends and when the part now sounding reaches its last tick.
+  uint32_t Progress() const { return progress_.load(); }
+  // Blocks until Progress() differs from `seen`.
+  void AwaitProgress(uint32_t seen) const { progress_.wait(seen); }
+
+  // Output thread.
+  // Removes the front part and makes it the part now sounding; false when the queue is empty.
+  bool Take(TonePart& part);
+  // The part that will be taken next, or null; it stays in place until taken.
+  const TonePart* Front() const;
+  void CountDown(uint32_t ticks_left);  // the part now sounding has this many ticks to run
+  void EndPart();                       // the part now sounding is over
+
+  // Either thread.
+  uint32_t Size() const { return static_cast<uint32_t>(tail_.load() - head_.load()); }
+  bool Empty() const { return Size() == 0; }
+  bool Full() const { return Size() == kCapacity; }
+
+ private:
+  void PublishOutputState(uint32_t note_parts_taken, uint32_t ticks_left);
+  void MoveOn();  // bumps the progress count and wakes the waiting player
+
+  std::array<TonePart, kCapacity> slots_{};  // slot i % kCapacity: written by the player before
+                                             // tail_ passes it, read by the output after
+  std::atomic<uint64_t> tail_{0};            // parts ever appended: player
+  std::atomic<uint64_t> head_{0};            // parts ever taken: output
+  uint32_t note_parts_appended_ = 0;         // player only
+  // Note parts ever taken (high half) and ticks left (low half) in one word, so the player never
+  // sees a part counted as started without its ticks: output.
+  std::atomic<uint64_t> output_state_{0};
+  std::atomic<uint64_t> parts_ended_{0};  // output
+  std::atomic<uint32_t> progress_{0};     // output; the player waits on it
+};

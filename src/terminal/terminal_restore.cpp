@@ -1,0 +1,136 @@
+#include "terminal/terminal_restore.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+                                 SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr int kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
+
+// Everything a handler reads, prepared while no signal handler can be running on it: the fields
+// are written only while `armed` is false, and `armed` is set last.
+struct RestoreState {
+  std::atomic<bool> installed{false};
+  std::atomic<bool> armed{false};
+  int input_fd = -1;
+  int output_fd = -1;
+  termios modes{};
+  char bytes[512]{};
+  size_t length = 0;
+  int resize_write_fd = -1;
+  struct sigaction previous[kSignalCount] {};
+  struct sigaction previous_winch {};
+  stack_t previous_stack{};
+};
+RestoreState g_restore;  // the process-wide state the handlers need (see the header)
+
+// A crash from running out of stack still finds room for the handler here.
+alignas(16) char g_signal_stack[64 * 1024];
+
+static_assert(std::atomic<bool>::is_always_lock_free, "handlers need lock-free flags");
+
+void RestoreAndDie(int signal_number) {
+  if (g_restore.armed.exchange(false)) {
+    size_t written = 0;
+    while (written < g_restore.length) {
+      const ssize_t n =
+          write(g_restore.output_fd, g_restore.bytes + written, g_restore.length - written);
+      if (n <= 0 && errno != EINTR) break;
+      if (n > 0) written += static_cast<size_t>(n);
+    }
+    tcsetattr(g_restore.input_fd, TCSANOW, &g_restore.modes);
+  }
+  // The signal is blocked while this runs; with its default action back it ends the process as
+  // soon as the handler returns (a fault simply happens again).
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(signal_number, &default_action, nullptr);
+  raise(signal_number);
+}
+
+void NoteResize(int) {
+  const int saved_errno = errno;
+  const char byte = 'w';
+  [[maybe_unused]] const ssize_t ignored = write(g_restore.resize_write_fd, &byte, 1);
+  errno = saved_errno;
+}
+
+}  // namespace
+
+TerminalRestore::TerminalRestore() {
+  if (g_restore.installed.exchange(true)) {
+    throw std::logic_error("only one TerminalRestore at a time");
+  }
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    g_restore.installed = false;
+    throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+  }
+  resize_read_fd_ = fds[0];
+  g_restore.resize_write_fd = fds[1];
+
+  stack_t stack{};
+  stack.ss_sp = g_signal_stack;
+  stack.ss_size = sizeof g_signal_stack;
+  sigaltstack(&stack, &g_restore.previous_stack);
+
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = RestoreAndDie;
+  action.sa_flags = SA_ONSTACK;
+  for (int i = 0; i < kSignalCount; ++i) {
+    sigaction(kFatalSignals[i], &action, &g_restore.previous[i]);
+  }
+  struct sigaction resize {};
+  sigemptyset(&resize.sa_mask);
+  resize.sa_handler = NoteResize;
+  resize.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &resize, &g_restore.previous_winch);
+}
+
+TerminalRestore::~TerminalRestore() {
+  Disarm();
+  for (int i = 0; i < kSignalCount; ++i)
+    sigaction(kFatalSignals[i], &g_restore.previous[i], nullptr);
+  sigaction(SIGWINCH, &g_restore.previous_winch, nullptr);
+  sigaltstack(&g_restore.previous_stack, nullptr);
+  close(resize_read_fd_);
+  close(g_restore.resize_write_fd);
+  g_restore.resize_write_fd = -1;
+  g_restore.installed = false;
+}
+
+void TerminalRestore::Arm(int input_fd, const termios& modes, int output_fd,
+                          std::string_view restore_bytes) {
+  if (restore_bytes.size() > sizeof g_restore.bytes) {
+    throw std::length_error("terminal restore sequence too long");
+  }
+  Disarm();
+  g_restore.input_fd = input_fd;
+  g_restore.output_fd = output_fd;
+  g_restore.modes = modes;
+  std::memcpy(g_restore.bytes, restore_bytes.data(), restore_bytes.size());
+  g_restore.length = restore_bytes.size();
+  g_restore.armed = true;
+}
+
+void TerminalRestore::Disarm() {
+  g_restore.armed = false;
+}
+
+bool TerminalRestore::TakeResize() {
+  bool resized = false;
+  char buffer[64];
+  while (read(resize_read_fd_, buffer, sizeof buffer) > 0) resized = true;
+  return resized;
+}
