@@ -26,9 +26,9 @@ void DrawMenu(Console& console) {
   console.ClearScreen();
   console.SetForeground(2);
   console.MoveCursor(2, RoundHalfEven(40.0f - static_cast<float>(kTitle.size()) / 2.0f));
-  console.PrintText(kTitle, true);
+  console.PrintLine(kTitle);
   console.MoveCursor(5, 1);
-  for (const char* line : kMenuLines) console.PrintText(line, true);
+  for (const char* line : kMenuLines) console.PrintLine(line);
 }
 
 int HandleError(ErrorTrap& trap, int16_t number) {

@@ -28,7 +28,8 @@ class Console {
   void SetForeground(int colour);
   void MoveCursor(int row, int column);
   void ClearScreen();
-  void PrintText(std::string_view text, bool end_line);
+  void PrintText(std::string_view text);  // the cursor stays after the text
+  void PrintLine(std::string_view text);  // the text, then a line end
 
   // Takes the oldest waiting key text, or gives "" at once.
   std::string PollKey();

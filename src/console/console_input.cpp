@@ -24,6 +24,6 @@ float Console::InputNumber(std::string_view prompt) {
 
 void Console::RedoFromStart(bool overflow) {
   NextRow();  // the entry's line end is made already: this leaves an empty row
-  if (overflow) PrintText("Overflow", true);
-  PrintText("Redo from start", true);
+  if (overflow) PrintLine("Overflow");
+  PrintLine("Redo from start");
 }

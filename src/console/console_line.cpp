@@ -8,7 +8,7 @@
 #include "text/basic_error.h"
 
 std::string Console::EditLine(std::string_view prompt) {
-  PrintText(prompt, false);
+  PrintText(prompt);
   // However the input ends (an error from the size notice included), it leaves no cursor.
   struct InputScope {
     Console& console;
@@ -74,8 +74,8 @@ void Console::DrawInput(const LineEdit& line) {
 void Console::Break() {
   cursor_visible_ = false;
   input_cells_.clear();
-  PrintText("*Break*", true);
-  PrintText("Hit any key to return to system", true);
+  PrintLine("*Break*");
+  PrintLine("Hit any key to return to system");
   WaitForKey();
   throw ProgramEnd{0};
 }

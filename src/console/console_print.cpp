@@ -39,13 +39,17 @@ void Console::ClearScreen() {
   column_ = 1;
 }
 
-void Console::PrintText(std::string_view text, bool end_line) {
+void Console::PrintText(std::string_view text) {
   // A text that does not fit in what is left of the row starts on the next one.
   if (column_ != 1 && text.size() > static_cast<std::size_t>(kScreenColumns + 1 - column_)) {
     NextRow();
   }
   for (const char character : text) PrintCharacter(static_cast<uint8_t>(character));
-  if (end_line) NextRow();
+}
+
+void Console::PrintLine(std::string_view text) {
+  PrintText(text);
+  NextRow();
 }
 
 void Console::PrintCharacter(uint8_t character) {

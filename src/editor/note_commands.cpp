@@ -39,7 +39,7 @@ void PlayPause(Program& program) {
 
 void RandomNote(Program& program) {
   Console& console = program.console;
-  console.PrintText(kRandomOctavePrompt, true);
+  console.PrintLine(kRandomOctavePrompt);
   console.WaitKeyPress();
   if (UpperCase(console.PollKey()) == "K") {
     // Drawn in single precision like every other number here; 0 steps down, 2 up.

@@ -23,10 +23,6 @@ constexpr std::string_view kCellsLeft = " nuottia j\x84ljell\x84";
 constexpr std::string_view kSongFull =
     "0 nuottia j\x84ljell\x84! Et voi tehd\x84 pidemp\x84\x84 kappaletta";
 
-void PrintLine(Console& console, std::string_view text) {
-  console.PrintText(text, true);
-}
-
 }  // namespace
 
 // Nothing is remembered between passes: the blanks around each line cover whatever an earlier
@@ -37,31 +33,31 @@ void RedrawEditor(Program& program) {
   const int length = static_cast<int>(song.size());
 
   console.MoveCursor(1, 1);
-  PrintLine(console, song);
+  console.PrintLine(song);
 
   // Wipes the text of a cell dropped in this pass.
   if (length > 0) {
     const int after_end = length + 1;
     console.MoveCursor(after_end / kScreenColumns + 1, after_end % kScreenColumns);
-    PrintLine(console, Blanks(program.CellWidth));
+    console.PrintLine(Blanks(program.CellWidth));
   }
 
   // A song long enough to push this below the last row ends in error 5 here.
   console.MoveCursor(length / kScreenColumns + 4, 1);
-  PrintLine(console, Blanks(kScreenColumns));
-  for (std::string_view line : kMenuLines) PrintLine(console, line);
-  PrintLine(console, Blanks(kScreenColumns));
+  console.PrintLine(Blanks(kScreenColumns));
+  for (std::string_view line : kMenuLines) console.PrintLine(line);
+  console.PrintLine(Blanks(kScreenColumns));
 
   const int cells = CellCount(song, program.CellWidth);
   if (cells < kSongCapacity) {
     const std::string left = TrimLeft(NumberText(static_cast<float>(kSongCapacity - cells)));
-    PrintLine(console, left + std::string(kCellsLeft) + Blanks(40));
-    PrintLine(console, Blanks(kScreenColumns));
+    console.PrintLine(left + std::string(kCellsLeft) + Blanks(40));
+    console.PrintLine(Blanks(kScreenColumns));
   }
-  if (cells == kSongCapacity) PrintLine(console, std::string(kSongFull) + Blanks(20));
+  if (cells == kSongCapacity) console.PrintLine(std::string(kSongFull) + Blanks(20));
   // Only exactly one cell too many is taken back; longer songs come from files and are kept.
   if (cells == kSongCapacity + 1) {
-    PrintLine(console, Blanks(kScreenColumns));
+    console.PrintLine(Blanks(kScreenColumns));
     DropLastCell(program);
   }
 }

@@ -35,7 +35,7 @@ constexpr const char* kCreditsLines[] = {
 template <std::size_t N>
 void ShowPage(Console& console, const char* const (&lines)[N]) {
   console.ClearScreen();
-  for (const char* line : lines) console.PrintText(line, true);
+  for (const char* line : lines) console.PrintLine(line);
   console.WaitForKey();
   console.ClearScreen();
 }

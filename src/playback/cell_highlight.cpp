@@ -5,11 +5,11 @@
 void CellHighlight::Move(std::string_view cell, int row, int column) {
   console_.MoveCursor(row, column);
   console_.SetForeground(kSentColour);
-  console_.PrintText(cell, true);
+  console_.PrintLine(cell);
   console_.SetForeground(kPlayedColour);
   if (previous_column_ > 0) {
     console_.MoveCursor(previous_row_, previous_column_);
-    console_.PrintText(previous_cell_, true);
+    console_.PrintLine(previous_cell_);
   }
   previous_cell_ = cell;
   previous_row_ = row;

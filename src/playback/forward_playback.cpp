@@ -19,7 +19,7 @@ void ForwardPlayback(Program& program) {
     console.ClearScreen();
     console.SetForeground(kSongColour);
     console.MoveCursor(1, 1);
-    console.PrintText(song, true);
+    console.PrintLine(song);
     if (can_sound) {
       // Out with the redraw while a note may still be sounding, not in the one tick the header
       // and "O1 L4 T125" leave before the first note is due. (A silent song would only write the

@@ -71,7 +71,7 @@ void ReversePlayback(Program& program) {
       if (cell == kUpStep) start_octave += 1;
       drawn.Step();
       console.MoveCursor(drawn.Row(), drawn.Column());
-      console.PrintText(Reversed(cell), true);
+      console.PrintLine(Reversed(cell));
     }
     program.player.PlayMusicString("O" + NumberText(start_octave));
     if (cells == 0) {

@@ -41,9 +41,9 @@ void ErrorTrap::AskNewFileName(std::string& song_file_name) {
 
 int ErrorTrap::ShowAndEnd(int16_t number) {
   running_ = true;
-  console_.PrintText("VIRHE numero", false);
-  console_.PrintText(NumberText(number), false);
-  console_.PrintText("! Ohjelma lopetetaan", true);
+  console_.PrintText("VIRHE numero");
+  console_.PrintText(NumberText(number));
+  console_.PrintLine("! Ohjelma lopetetaan");
   console_.WaitKeyPress();
   return 0;
 }
@@ -51,17 +51,17 @@ int ErrorTrap::ShowAndEnd(int16_t number) {
 int ErrorTrap::FatalReport(int16_t number) {
   constexpr int kStatus = 255;
   try {
-    console_.PrintText("", true);
-    console_.PrintText(ErrorMessage(number), false);
-    console_.PrintText(" in the error trap", true);
-    console_.PrintText("", true);
-    console_.PrintText("Hit any key to return to system", false);
+    console_.PrintLine("");
+    console_.PrintText(ErrorMessage(number));
+    console_.PrintLine(" in the error trap");
+    console_.PrintLine("");
+    console_.PrintText("Hit any key to return to system");
     // A moment to let a key that is still held go, then only a fresh key ends it.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     while (!console_.PollKey().empty()) {
     }
     console_.WaitForKey();
-    console_.PrintText("", true);
+    console_.PrintLine("");
   } catch (...) {
     // Nothing more can be shown; the status still says the program failed.
   }

@@ -19,10 +19,10 @@ constexpr const char* kNamePrompt = "Anna tiedoston nimi: ";
 // The kind menu cannot be left without a kind: every other key is taken and ignored.
 std::string ChooseFileKind(Console& console) {
   console.ClearScreen();
-  console.PrintText("Tiedoston p\x84\x84te:", true);
-  console.PrintText("1) .mus", true);
-  console.PrintText("2) .bas", true);
-  console.PrintText("3) .txt", true);
+  console.PrintLine("Tiedoston p\x84\x84te:");
+  console.PrintLine("1) .mus");
+  console.PrintLine("2) .bas");
+  console.PrintLine("3) .txt");
   for (;;) {
     const std::string key = console.WaitForKey();
     if (key == "1") return ".mus";
@@ -48,9 +48,9 @@ void OpenWithRetry(Program& program, std::optional<File>& file) {
 
 // The key that ends the wait stays for the editor, which reads it as its next command.
 void Confirm(Console& console, const std::string& line, const char* press_a_key) {
-  console.PrintText("", true);
-  console.PrintText(line, true);
-  console.PrintText(press_a_key, true);
+  console.PrintLine("");
+  console.PrintLine(line);
+  console.PrintLine(press_a_key);
   console.WaitKeyPress();
   console.ClearScreen();
 }

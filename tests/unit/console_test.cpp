@@ -19,10 +19,10 @@ std::string Key(int scan_code) {
 void FillNumberedRows(Console& console) {
   for (int row = 1; row <= kScrollRows; ++row) {
     console.MoveCursor(row, 1);
-    console.PrintText("row" + std::to_string(row), false);
+    console.PrintText("row" + std::to_string(row));
   }
   console.MoveCursor(kScreenRows, 1);
-  console.PrintText("bottom", false);
+  console.PrintText("bottom");
 }
 
 class ConsoleTest : public testing::Test {
@@ -85,7 +85,11 @@ TEST_F(ConsoleTest, PrintWrapsAndEndsLines) {
     SCOPED_TRACE(c.name);
     console.ClearScreen();
     console.MoveCursor(c.row, c.column);
-    console.PrintText(c.text, c.end_line);
+    if (c.end_line) {
+      console.PrintLine(c.text);
+    } else {
+      console.PrintText(c.text);
+    }
     for (std::size_t i = 0; i < c.rows.size(); ++i) {
       EXPECT_EQ(Row(static_cast<int>(i) + 1), c.rows[i]) << "row " << i + 1;
     }
@@ -95,11 +99,11 @@ TEST_F(ConsoleTest, PrintWrapsAndEndsLines) {
 }
 
 TEST_F(ConsoleTest, PrintingAfterColumn81ContinuesOnTheNextRow) {
-  console.PrintText(std::string(80, 'x'), false);
-  console.PrintText("", false);  // nothing to place: no wrap yet
+  console.PrintText(std::string(80, 'x'));
+  console.PrintText("");  // nothing to place: no wrap yet
   EXPECT_EQ(console.CursorColumn(), 81);
-  console.PrintText("a", false);
-  console.PrintText("b", true);
+  console.PrintText("a");
+  console.PrintLine("b");
   EXPECT_EQ(Row(2), "ab");
   EXPECT_EQ(console.CursorRow(), 3);
 }
@@ -109,7 +113,7 @@ TEST_F(ConsoleTest, LineEndInRow49ScrollsTheAreaButNotRow50) {
   FillNumberedRows(console);
   console.SetForeground(2);
   console.MoveCursor(49, 1);
-  console.PrintText("last", true);
+  console.PrintLine("last");
   EXPECT_EQ(Row(1), "row2");
   EXPECT_EQ(Row(48), "last9");  // "last" over "row49"
   EXPECT_EQ(Row(49), "");
@@ -125,15 +129,15 @@ TEST_F(ConsoleTest, LineEndInRow49ScrollsTheAreaButNotRow50) {
 TEST_F(ConsoleTest, Row50ScrollsTheAreaAndContinuesInRow49) {
   FillNumberedRows(console);
   console.MoveCursor(50, 79);
-  console.PrintText("abc", false);  // too long for the row: a line end in row 50 first
+  console.PrintText("abc");  // too long for the row: a line end in row 50 first
   EXPECT_EQ(Row(48), "row49");
   EXPECT_EQ(Row(49), "abc");
   EXPECT_EQ(Row(50), "bottom");
   EXPECT_EQ(console.CursorRow(), 49);
 
   console.MoveCursor(50, 79);
-  console.PrintText("yz", false);  // fits, then the cursor stands past the row
-  console.PrintText("w", false);   // wrapping down from row 50 scrolls again
+  console.PrintText("yz");  // fits, then the cursor stands past the row
+  console.PrintText("w");   // wrapping down from row 50 scrolls again
   EXPECT_EQ(Row(50), "bottom" + std::string(72, ' ') + "yz");
   EXPECT_EQ(Row(48), "abc");
   EXPECT_EQ(Row(49), "w");
@@ -184,7 +188,7 @@ TEST_F(ConsoleTest, ControlCodes) {
     SCOPED_TRACE(c.name);
     console.ClearScreen();
     console.MoveCursor(2, 1);
-    console.PrintText(c.text, false);
+    console.PrintText(c.text);
     EXPECT_EQ(Row(2), c.row2);
     EXPECT_EQ(console.CursorRow(), c.cursor_row);
     EXPECT_EQ(console.CursorColumn(), c.cursor_column);
@@ -195,7 +199,7 @@ TEST_F(ConsoleTest, ControlCodes) {
 TEST_F(ConsoleTest, FormFeedClearsLikeClearScreen) {
   FillNumberedRows(console);
   console.MoveCursor(20, 5);
-  console.PrintText("\x0cz", false);
+  console.PrintText("\x0cz");
   EXPECT_EQ(Row(1), "z");
   EXPECT_EQ(Row(20), "");
   EXPECT_EQ(Row(50), "bottom");
@@ -203,11 +207,11 @@ TEST_F(ConsoleTest, FormFeedClearsLikeClearScreen) {
 }
 
 TEST_F(ConsoleTest, ColourOfWrittenAndClearedCells) {
-  console.PrintText("a", false);
+  console.PrintText("a");
   console.SetForeground(2);
-  console.PrintText("b", false);
+  console.PrintText("b");
   console.MoveCursor(50, 1);
-  console.PrintText("c", false);
+  console.PrintText("c");
   EXPECT_EQ(console.Screen().At(1, 1).foreground, 7);
   EXPECT_EQ(console.Screen().At(1, 2).foreground, 2);
   EXPECT_EQ(console.Screen().At(1, 3).foreground, 7);  // untouched cells keep theirs
@@ -298,7 +302,7 @@ TEST(ConsoleKeys, WaitForKeyTakesAWaitingKeyFirst) {
 TEST(ConsolePresent, OnlyWhenSomethingChanged) {
   ScriptedTerminal terminal;
   Console console(terminal);
-  console.PrintText("hello", false);
+  console.PrintText("hello");
   console.PollKey();
   EXPECT_EQ(terminal.PresentCount(), 1);
   EXPECT_EQ(terminal.RowText(1), "hello");
@@ -307,9 +311,9 @@ TEST(ConsolePresent, OnlyWhenSomethingChanged) {
   for (int pass = 0; pass < 100; ++pass) {
     // A pass that redraws the same text, even through a changed state, shows nothing new.
     console.MoveCursor(1, 1);
-    console.PrintText("HELLO", false);
+    console.PrintText("HELLO");
     console.MoveCursor(1, 1);
-    console.PrintText("hello", false);
+    console.PrintText("hello");
     console.PollKey();
   }
   EXPECT_EQ(terminal.PresentCount(), 1);
@@ -323,7 +327,7 @@ TEST(ConsolePresent, OnlyWhenSomethingChanged) {
   console.SetForeground(2);  // a colour nobody used yet changes nothing shown
   console.PollKey();
   EXPECT_EQ(terminal.PresentCount(), 2);
-  console.PrintText("x", false);
+  console.PrintText("x");
   console.PollKey();
   EXPECT_EQ(terminal.ForegroundAt(3, 4), 2);
   EXPECT_EQ(terminal.PresentCount(), 3);
@@ -332,10 +336,10 @@ TEST(ConsolePresent, OnlyWhenSomethingChanged) {
 TEST(ConsolePresent, OncePerPollAndBeforeBlocking) {
   ScriptedTerminal terminal("abcdef<wait>");
   Console console(terminal);
-  console.PrintText("one", false);
+  console.PrintText("one");
   EXPECT_EQ(console.PollKey(), "a");  // six keys read, one present
   EXPECT_EQ(terminal.PresentCount(), 1);
-  console.PrintText("two", false);
+  console.PrintText("two");
   EXPECT_THROW(console.WaitKeyPress(), ScriptEnd);
   EXPECT_EQ(terminal.RowText(1), "onetwo");
   EXPECT_EQ(terminal.PresentCount(), 2);
@@ -345,7 +349,7 @@ TEST(ConsolePresent, OncePerPollAndBeforeBlocking) {
 TEST(ConsolePresent, CursorPastTheRowIsShownInColumn80) {
   ScriptedTerminal terminal;
   Console console(terminal);
-  console.PrintText(std::string(80, 'x'), false);
+  console.PrintText(std::string(80, 'x'));
   console.PollKey();
   EXPECT_EQ(console.CursorColumn(), 81);
   EXPECT_EQ(terminal.CursorColumn(), 80);
@@ -354,11 +358,11 @@ TEST(ConsolePresent, CursorPastTheRowIsShownInColumn80) {
 TEST(ConsolePresent, WaitWhileIdleSleepsOnlyWhenNothingChanged) {
   ScriptedTerminal terminal;
   Console console(terminal);
-  console.PrintText("pass", false);
+  console.PrintText("pass");
   console.WaitWhileIdle();  // changed: returns at once, and shows it
   EXPECT_EQ(terminal.RowText(1), "pass");
   console.MoveCursor(1, 1);
-  console.PrintText("pass", false);
+  console.PrintText("pass");
   EXPECT_THROW(console.WaitWhileIdle(), ScriptEnd);  // the same again: it waits
 
   terminal.AddKeys("q");
@@ -374,7 +378,7 @@ TEST(ConsoleScreenSize, BigEnoughWindowJustBlanks) {
   ScriptedTerminal terminal("", {100, 60});
   Console console(terminal);
   console.MoveCursor(50, 3);
-  console.PrintText("old", false);
+  console.PrintText("old");
   console.SetScreenSize(80, 50);
   EXPECT_EQ(RowText(console.Screen(), 50), "");
   EXPECT_EQ(console.CursorRow(), 1);
@@ -412,7 +416,7 @@ TEST(ConsoleScreenSize, RefusingTheNoticeIsError5) {
     EXPECT_EQ(ErrorOf([&] { console.SetScreenSize(80, 50); }), 5) << refusal;
     EXPECT_EQ(console.RefusedSize(), (TerminalSize{80, 25})) << refusal;
     // From now on the screen is shown as it is, clipped by the terminal.
-    console.PrintText("error", false);
+    console.PrintText("error");
     EXPECT_EQ(console.PollKey(), "") << refusal;
     EXPECT_EQ(terminal.SizeNoticeCount(), 1) << refusal;
     EXPECT_EQ(terminal.RowText(1), "error") << refusal;
@@ -423,7 +427,7 @@ TEST(ConsoleScreenSize, ShrinkingLaterShowsTheNoticeAndGoesOn) {
   ScriptedTerminal terminal("k<resize:80x49><wait><resize:80x50>");
   Console console(terminal);
   console.SetScreenSize(80, 50);
-  console.PrintText("kept", false);
+  console.PrintText("kept");
   EXPECT_EQ(console.PollKey(), "k");
   EXPECT_EQ(terminal.SizeNoticeCount(), 1);
   EXPECT_FALSE(terminal.ShowingSizeNotice());

@@ -187,7 +187,7 @@ TEST(SettingPrompts, OnlyTheStepsLeaveTheScreenUncleared) {
     f.player.on_send = [&f](int count) {
       if (count != 2) return;
       f.console.MoveCursor(30, 1);
-      f.console.PrintText("left here", true);
+      f.console.PrintLine("left here");
     };
     EXPECT_EQ(f.Run(Editor), kScriptEnded) << c.keys;
     EXPECT_EQ(f.Row(30), c.kept ? "left here" : "") << c.keys;

@@ -98,7 +98,7 @@ TEST_F(SongFileDialogue, EachKeyGivesItsKind) {
 
 TEST_F(SongFileDialogue, SaveWithoutANameDoesNothing) {
   program_.FileKind = ".txt";
-  console_.PrintText("editor", true);
+  console_.PrintLine("editor");
   EXPECT_EQ(Run(SaveSong, "<enter>1"), 0);
   EXPECT_EQ(program_.SongFileName, "");
   EXPECT_EQ(program_.FileKind, ".txt");
@@ -130,7 +130,7 @@ TEST_F(SongFileDialogue, OpenReplacesTheSongAndNothingElse) {
 }
 
 TEST_F(SongFileDialogue, OpenPromptsWhereTheCursorStands) {
-  console_.PrintText("T125 C4", true);
+  console_.PrintLine("T125 C4");
   console_.MoveCursor(10, 1);
   EXPECT_EQ(Run(OpenSong, "<enter>"), 0);
   EXPECT_EQ(RowText(console_.Screen(), 1), "T125 C4");
