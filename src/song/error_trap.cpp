@@ -7,31 +7,6 @@
 #include "text/basic_error.h"
 #include "text/number_text.h"
 
-namespace {
-
-struct Message {
-  int16_t number;
-  const char* text;
-};
-
-constexpr Message kMessages[] = {
-    {5, "Illegal function call"},   {6, "Overflow"},        {7, "Out of memory"},
-    {14, "Out of string space"},    {25, "Device fault"},   {53, "File not found"},
-    {57, "Device I/O error"},       {61, "Disk full"},      {62, "Input past end of file"},
-    {64, "Bad file name"},          {67, "Too many files"}, {68, "Device unavailable"},
-    {70, "Permission denied"},      {71, "Disk not ready"}, {72, "Disk-media error"},
-    {75, "Path/File access error"}, {76, "Path not found"},
-};
-
-}  // namespace
-
-const char* ErrorMessage(int16_t number) {
-  for (const Message& message : kMessages) {
-    if (message.number == number) return message.text;
-  }
-  return "Unprintable error";
-}
-
 void ErrorTrap::AskNewFileName(std::string& song_file_name) {
   running_ = true;
   console_.ClearScreen();

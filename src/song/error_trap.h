@@ -26,6 +26,3 @@ class ErrorTrap {
   Console& console_;
   bool running_ = false;
 };
-
-// The message text of an error number, for the fatal report.
-const char* ErrorMessage(int16_t number);

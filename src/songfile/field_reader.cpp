@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int16_t kInputPastEnd = 62;
 constexpr int kEndOfFileMark = 26;
 constexpr int kQuote = '"';
 constexpr int kComma = ',';

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int16_t kBadFileName = 64;
-constexpr int16_t kDeviceUnavailable = 68;
 constexpr std::size_t kMaxCharsBeforeDot = 8;
 constexpr std::string_view kRefusedCharacters = "\"+,;<=>[]|*?";
 

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <span>
 
+#include "text/basic_error.h"
+
 namespace {
 
 struct Mapping {
@@ -13,30 +15,37 @@ struct Mapping {
 // The same on every step. No medium in a drive is "Disk not ready"; ENOTDIR means a part of
 // the path is no directory.
 constexpr Mapping kCommon[] = {
-    {ENOMEDIUM, 71}, {EMEDIUMTYPE, 72}, {ENOMEM, 7},  {ENAMETOOLONG, 64},
-    {ENOTDIR, 76},   {EMFILE, 67},      {ENFILE, 67},
+    {ENOMEDIUM, kDiskNotReady},   {EMEDIUMTYPE, kDiskMediaError}, {ENOMEM, kOutOfMemory},
+    {ENAMETOOLONG, kBadFileName}, {ENOTDIR, kPathNotFound},       {EMFILE, kTooManyFiles},
+    {ENFILE, kTooManyFiles},
 };
 
 constexpr Mapping kOpenForReading[] = {
-    {ENOENT, 53}, {EACCES, 75}, {EPERM, 75},  {EISDIR, 75},  {ENXIO, 75},
-    {ENODEV, 75}, {EBUSY, 70},  {EAGAIN, 70}, {ETXTBSY, 70}, {EIO, 57},
+    {ENOENT, kFileNotFound},    {EACCES, kPathFileAccess},   {EPERM, kPathFileAccess},
+    {EISDIR, kPathFileAccess},  {ENXIO, kPathFileAccess},    {ENODEV, kPathFileAccess},
+    {EBUSY, kPermissionDenied}, {EAGAIN, kPermissionDenied}, {ETXTBSY, kPermissionDenied},
+    {EIO, kDeviceIoError},
 };
 
 // Only a file that vanished under us or a link to nothing gives ENOENT here. No space while
 // creating is a full directory or a file system out of entries.
 constexpr Mapping kCreate[] = {
-    {ENOENT, 53}, {EACCES, 75}, {EPERM, 75}, {EISDIR, 75}, {ENXIO, 75},
-    {ENODEV, 75}, {EROFS, 70},  {EBUSY, 70}, {EAGAIN, 70}, {ETXTBSY, 70},
-    {ENOSPC, 67}, {EDQUOT, 67}, {EIO, 57},
+    {ENOENT, kFileNotFound},      {EACCES, kPathFileAccess},  {EPERM, kPathFileAccess},
+    {EISDIR, kPathFileAccess},    {ENXIO, kPathFileAccess},   {ENODEV, kPathFileAccess},
+    {EROFS, kPermissionDenied},   {EBUSY, kPermissionDenied}, {EAGAIN, kPermissionDenied},
+    {ETXTBSY, kPermissionDenied}, {ENOSPC, kTooManyFiles},    {EDQUOT, kTooManyFiles},
+    {EIO, kDeviceIoError},
 };
 
 constexpr Mapping kWrite[] = {
-    {ENOSPC, 61}, {EDQUOT, 61}, {EFBIG, 61},  {EIO, 25},
-    {EROFS, 70},  {EBUSY, 70},  {EAGAIN, 70}, {ETXTBSY, 70},
+    {ENOSPC, kDiskFull},         {EDQUOT, kDiskFull},          {EFBIG, kDiskFull},
+    {EIO, kDeviceFault},         {EROFS, kPermissionDenied},   {EBUSY, kPermissionDenied},
+    {EAGAIN, kPermissionDenied}, {ETXTBSY, kPermissionDenied},
 };
 
 constexpr Mapping kRead[] = {
-    {EISDIR, 75}, {EACCES, 75}, {EPERM, 75}, {EAGAIN, 70}, {EIO, 57},
+    {EISDIR, kPathFileAccess},   {EACCES, kPathFileAccess}, {EPERM, kPathFileAccess},
+    {EAGAIN, kPermissionDenied}, {EIO, kDeviceIoError},
 };
 
 std::span<const Mapping> StepTable(FileStep step) {
@@ -58,14 +67,14 @@ std::span<const Mapping> StepTable(FileStep step) {
 int16_t Otherwise(FileStep step) {
   switch (step) {
     case FileStep::kOpenForReading:
-      return 53;  // a refused open counts as a file not found
+      return kFileNotFound;  // a refused open counts as a file not found
     case FileStep::kCreate:
-      return 67;
+      return kTooManyFiles;
     case FileStep::kWrite:
     case FileStep::kRead:
-      return 75;  // a refused write or read
+      return kPathFileAccess;  // a refused write or read
   }
-  return 57;
+  return kDeviceIoError;
 }
 
 const Mapping* Find(std::span<const Mapping> table, int error) {

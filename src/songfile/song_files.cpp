@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int16_t kFileNotFound = 53;
 constexpr const char* kNamePrompt = "Anna tiedoston nimi: ";
 
 // The kind menu cannot be left without a kind: every other key is taken and ignored.

@@ -16,10 +16,6 @@
 
 namespace {
 
-constexpr int16_t kOutOfMemory = 7;
-constexpr int16_t kOutOfStringSpace = 14;
-constexpr int16_t kPathFileAccess = 75;
-constexpr int16_t kPathNotFound = 76;
 constexpr std::size_t kWriteBufferBytes = 64 * 1024;
 constexpr int kTemporaryNameAttempts = 100;
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as for any new file

@@ -9,6 +9,7 @@
 #include "page_texts.h"
 #include "program_fixture.h"
 #include "scripted_terminal.h"
+#include "text/basic_error.h"
 
 namespace {
 
