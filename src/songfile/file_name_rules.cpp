@@ -37,7 +37,7 @@ bool IsGoodPart(std::string_view part) {
   return dot != 0 && dot <= kMaxCharsBeforeDot && part.find('.', dot + 1) == std::string_view::npos;
 }
 
-// Bytes from 127 on are what differs from ASCII: the house sign, then letters and signs.
+// The character code page 437 shows for the byte, as the host writes it.
 void AppendInHostCharacterSet(std::string& path, uint8_t byte) {
   char encoded[MB_LEN_MAX];
   std::mbstate_t state{};
@@ -72,12 +72,13 @@ void CheckFileName(std::string_view full_name) {
 }
 
 std::string HostPath(std::string_view full_name) {
-  constexpr uint8_t kFirstNonAscii = 127;
+  // From 127 on, the house sign, then letters and signs, the code page differs from ASCII.
+  constexpr uint8_t kFirstOwnCharacter = 127;
   std::string path;
   path.reserve(full_name.size());
   for (const char c : full_name) {
     const auto byte = static_cast<uint8_t>(c);
-    if (byte >= kFirstNonAscii) {
+    if (byte >= kFirstOwnCharacter) {
       AppendInHostCharacterSet(path, byte);
     } else {
       path.push_back(IsSeparator(c) ? '/' : c);

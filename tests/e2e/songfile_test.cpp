@@ -185,12 +185,12 @@ TEST(SongFiles, FullDiskEndsTheProgramAndKeepsTheOldFile) {
 TEST(SongFiles, FileSizeLimitIsADiskFull) {
   SessionOptions options;
   options.program = "/bin/sh";
-  // 1024 bytes in the shell's blocks of 512.
+  // 1024 bytes in the blocks of 512 a POSIX shell counts in; a song of 500 cells is 2502.
   options.arguments = {"-c", "ulimit -f 2 && exec \"$0\"", LURUTIN_BINARY};
   TerminalSession session(options);
   const std::string old_song = "T125 A4   \r\n";
   WriteBytes(session.WorkingDirectory() / "laulu.mus", old_song);
-  WriteBytes(session.WorkingDirectory() / "pitka.txt", LongSong(300));
+  WriteBytes(session.WorkingDirectory() / "pitka.txt", LongSong(500));
   StartEditor(session);
   OpenText(session, "pitka");
   SaveAs(session, "laulu");
