@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "song/error_trap.h"
 #include "song/program.h"
+#include "songfile/save_signals.h"
 #include "sound/music_player.h"
 #include "sound/tone_queue.h"
 #include "terminal/ncurses_terminal.h"
@@ -16,6 +17,7 @@
 
 int main() {
   constexpr int kInternalErrorStatus = 70;
+  IgnoreFileSizeSignal();
   QuietStderr quiet_stderr;
   ToneQueue queue;
   StartupToneOutput output(queue);
