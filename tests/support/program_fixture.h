@@ -4,7 +4,7 @@
 // Console and MusicPlayer, sound in the virtual time of a ManualToneOutput, and every music
 // string the program sends recorded in order.
 //
-//   ProgramFixture f("c<bs>");
+//   ProgramFixture f("c<Backspace>");
 //   const RunEnd end = f.Run(Editor);   // ends when the script has run out
 //   EXPECT_EQ(f.player.sent, (Strings{"MF O1 L4 T125", "c 4"}));
 //   EXPECT_EQ(f.Row(1), "T125");

@@ -410,7 +410,7 @@ TEST(ConsoleScreenSize, NoticeUntilTheWindowIsBigEnough) {
 }
 
 TEST(ConsoleScreenSize, RefusingTheNoticeIsError5) {
-  for (const char* refusal : {"<esc>", "<c-c>"}) {
+  for (const char* refusal : {"<esc>", "<Ctrl+C>"}) {
     ScriptedTerminal terminal(std::string("<wait>") + refusal + "<resize:70x30>", {80, 25});
     Console console(terminal);
     EXPECT_EQ(ErrorOf([&] { console.SetScreenSize(80, 50); }), 5) << refusal;

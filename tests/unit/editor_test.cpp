@@ -107,13 +107,13 @@ TEST(Editor, DotSharpAndBackspaceRules) {
       {"cl1.5<enter>'", "C#1. ", {"c 4", "C#1. "}},
       {"l16<enter>c'.", "C#16.", {"c 16", "C#16 ", "C#16."}},
       // Backspace: never the header; octave steps undone, nothing else.
-      {"<bs>", "", {}},
-      {"cd<bs><bs><bs>", "", {"c 4", "d 4"}},
-      {"+<bs>", "", {">", "<"}},
-      {"-<bs>", "", {"<", ">"}},
-      {"o3<enter><bs>", "", {"o 3"}, 3},
+      {"<Backspace>", "", {}},
+      {"cd<Backspace><Backspace><Backspace>", "", {"c 4", "d 4"}},
+      {"+<Backspace>", "", {">", "<"}},
+      {"-<Backspace>", "", {"<", ">"}},
+      {"o3<enter><Backspace>", "", {"o 3"}, 3},
       // The undo has no bounds: CurrentOctave leaves the player's range.
-      {"o5<enter>+o0<enter><bs><bs>", "O5   ", {"o 5", ">", "o 0", "<"}, -1},
+      {"o5<enter>+o0<enter><Backspace><Backspace>", "O5   ", {"o 5", ">", "o 0", "<"}, -1},
   };
   for (const Case& c : cases) {
     ProgramFixture f(c.keys);
@@ -173,7 +173,7 @@ TEST(RandomNote, DrawsAnOctaveStepThenALetter) {
 // with it then comes to the loop, where it matches no row.
 TEST(RandomNote, OtherAnswersDrawOnlyTheLetter) {
   for (const char* answer :
-       {"e", "E", "x", "<enter>", "<esc>", "<up>", "<a-k>", "4", "r", "<shift><wait>K"}) {
+       {"e", "E", "x", "<enter>", "<esc>", "<up>", "<Alt+K>", "4", "r", "<shift><wait>K"}) {
     ProgramFixture f(std::string("r<wait>") + answer);
     f.random.SeedRandom(7);
     Random expected;
@@ -251,8 +251,8 @@ TEST(Editor, KeysWithoutARowDoNothing) {
   }
   for (const char* named :
        {"<up>",    "<down>",   "<left>", "<right>", "<home>",  "<end>",   "<pgup>",   "<pgdn>",
-        "<ins>",   "<del>",    "<f1>",   "<f10>",   "<f11>",   "<f12>",   "<c-left>", "<c-right>",
-        "<c-end>", "<c-home>", "<a-x>",  "<a-k>",   "<shift>", "<enter>", "<tab>"}) {
+        "<ins>",   "<del>",    "<f1>",   "<f10>",   "<f11>",   "<f12>",   "<Ctrl+Left>", "<Ctrl+Right>",
+        "<Ctrl+End>", "<Ctrl+Home>", "<Alt+X>",  "<Alt+K>",   "<shift>", "<enter>", "<tab>"}) {
     keys += named;
   }
   ProgramFixture idle;

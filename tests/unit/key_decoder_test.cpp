@@ -4,8 +4,6 @@
 
 #include <map>
 
-#include "console/pc_keys.h"
-
 namespace {
 
 using Keys = std::vector<std::string>;
@@ -49,7 +47,7 @@ KeyDecoder XtermDecoder() {
 
 Keys Drain(KeyDecoder& decoder) {
   Keys keys;
-  while (auto key = decoder.Next()) keys.push_back(*key);
+  while (auto key = decoder.Next()) keys.push_back(key->Text());
   return keys;
 }
 
@@ -101,16 +99,48 @@ TEST(KeyDecoder, BytesToKeyTexts) {
        "a\x1bz",
        {Ext(16), Ext(50), Ext(30), Ext(44)}},
       {"a sequence only terminfo knows", "\x1b[L", {Ext(82)}},
-      {"esc before a non-letter",
-       "\x1b"
-       "1",
-       {"\x1b", "1"}},
-      {"two escs", "\x1b\x1b", {"\x1b", "\x1b"}},
       {"keypad in application mode", "\x1bOp\x1bOy\x1bOk\x1bOM", {"0", "9", "+", "\r"}},
       {"unknown sequences vanish whole",
        "\x1b[?1;2cx\x1b[200~y\x1b[201~\x1b[38;5;1mz\x1b[99~\x1bO~",
        {"x", "y", "z"}},
       {"a sequence broken off by a control byte", "\x1b[1;\x03q", {"\x03", "q"}},
+  };
+  for (const Case& c : cases) {
+    const Keys keys = DecodeAll(c.bytes);
+    EXPECT_EQ(keys, c.keys) << c.name << ": got " << Show(keys) << ", wanted " << Show(c.keys);
+  }
+}
+
+// A terminal sends Alt with a key as Esc and the key: each is the PC's Alt combination, code 0
+// and its scan code, or what the PC gives there instead; never the Esc key.
+TEST(KeyDecoder, EscBeforeAKeyIsAlt) {
+  struct Case {
+    const char* name;
+    std::string_view bytes;
+    Keys keys;
+  };
+  const Case cases[] = {
+      {"the digits",
+       "\x1b"
+       "1\x1b"
+       "9\x1b"
+       "0",
+       {Ext(120), Ext(128), Ext(129)}},
+      {"minus and equals", "\x1b-\x1b=", {Ext(130), Ext(131)}},
+      {"shifted, the same key", "\x1b!\x1b+\x1bQ", {Ext(120), Ext(131), Ext(16)}},
+      {"Enter both ways", "\x1b\r\x1b\n", {Ext(28), Ext(28)}},
+      {"Backspace both ways", "\x1b\x7f\x1b\x08", {Ext(14), Ext(14)}},
+      {"Tab", "\x1b\t", {Ext(165)}},
+      {"brackets and the rest",
+       "\x1b]\x1b;\x1b'\x1b`\x1b\\\x1b,\x1b.\x1b/",
+       {Ext(27), Ext(39), Ext(40), Ext(41), Ext(43), Ext(51), Ext(52), Ext(53)}},
+      {"the space bar types a space", "\x1b ", {" "}},
+      {"Esc itself", "\x1b\x1b", {Ext(1)}},
+      {"a third Esc starts the next key", "\x1b\x1b\x1b[A", {Ext(1), Ext(72)}},
+      {"an extended key with Esc before it", "\x1b\x1b[A\x1b\x1bOP", {Ext(152), Ext(104)}},
+      {"a character without a PC key: nothing", "\x1b\xc3\xa4x", {"x"}},
+      {"with Ctrl, Ctrl wins", "\x1b\x03", {"\x03"}},
+      {"Esc [ alone, once the delay has passed", "\x1b[", {Ext(26)}},
   };
   for (const Case& c : cases) {
     const Keys keys = DecodeAll(c.bytes);
@@ -212,7 +242,7 @@ TEST(TerminfoKeys, NamesTheModifiedAndFunctionKeys) {
   const std::vector<KeySequence> keys = TerminfoKeys(FakeTerminfo);
   const auto key_of = [&](std::string_view bytes) {
     for (const KeySequence& key : keys) {
-      if (key.bytes == bytes) return key.key;
+      if (key.bytes == bytes) return key.key.Text();
     }
     return std::string("(none)");
   };
@@ -220,54 +250,6 @@ TEST(TerminfoKeys, NamesTheModifiedAndFunctionKeys) {
   EXPECT_EQ(key_of("\x1b[1;5D"), Ext(115));
   EXPECT_EQ(key_of("\x1b[1;2P"), Ext(84));
   EXPECT_EQ(key_of("\x7f"), "(none)");  // single bytes are read without the table
-}
-
-TEST(PcKeys, ScanCodesOfTheKeysTheProgramReads) {
-  struct Case {
-    ExtendedKey key;
-    int modifiers;
-    int scan_code;
-  };
-  const Case cases[] = {
-      {ExtendedKey::Up, 0, 72},
-      {ExtendedKey::Down, 0, 80},
-      {ExtendedKey::Left, 0, 75},
-      {ExtendedKey::Right, 0, 77},
-      {ExtendedKey::Home, 0, 71},
-      {ExtendedKey::End, 0, 79},
-      {ExtendedKey::PageUp, 0, 73},
-      {ExtendedKey::PageDown, 0, 81},
-      {ExtendedKey::Insert, 0, 82},
-      {ExtendedKey::Delete, 0, 83},
-      {ExtendedKey::F1, 0, 59},
-      {ExtendedKey::F10, 0, 68},
-      {ExtendedKey::F11, 0, 133},
-      {ExtendedKey::F12, 0, 134},
-      {ExtendedKey::Left, kCtrl, 115},
-      {ExtendedKey::Right, kCtrl, 116},
-      {ExtendedKey::End, kCtrl, 117},
-      {ExtendedKey::Home, kCtrl, 119},
-      {ExtendedKey::Left, kCtrl | kShift, 115},
-      {ExtendedKey::Up, kShift, 72},
-      {ExtendedKey::F1, kShift, 84},
-      {ExtendedKey::F1, kAlt, 104},
-      {ExtendedKey::Left, kMeta, 155},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ExtendedKeyText(c.key, c.modifiers), Ext(c.scan_code))
-        << "key " << static_cast<int>(c.key) << " modifiers " << c.modifiers;
-  }
-}
-
-TEST(PcKeys, AltLetters) {
-  const std::string_view letters = "QWERTYUIOPASDFGHJKLZXCVBNM";
-  const int codes[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
-                       33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50};
-  for (size_t i = 0; i < letters.size(); ++i) {
-    EXPECT_EQ(AltLetterKeyText(letters[i]), Ext(codes[i])) << letters[i];
-    EXPECT_EQ(AltLetterKeyText(static_cast<char>(letters[i] - 'A' + 'a')), Ext(codes[i]));
-  }
-  for (char other : {'1', '[', '\0', '@'}) EXPECT_EQ(AltLetterKeyText(other), "") << other;
 }
 
 }  // namespace
