@@ -207,6 +207,9 @@ constexpr std::optional<KeyPress> ParsePress(std::string_view name) {
     press = Find(typed);
     // A character no key of the table types (a code page 437 letter) is a key of its own.
     if (!press) press = KeyPress{{name, typed, {}, {}, {}}, 0};
+    // With Ctrl or Alt a letter names its key, in either case: Alt+X is not Alt+Shift+X.
+    const bool letter = (name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z');
+    if (letter && (modifiers & (kCtrl | kAlt))) press->modifiers = 0;
   } else {
     ForEachKey([&](const KeyRow& row) {
       if (!SameName(row.name, name)) return false;

@@ -114,24 +114,26 @@ TEST(Editor, EscEndsAtOnceWithASongUnsaved) {
   StartEditor(session);
   session.SendKeys("c");
   ASSERT_TRUE(session.WaitForRow(1, "T125 C4"));
-  session.Press(Key::Escape);
+  session.Press("Esc");
   EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
   EXPECT_TRUE(session.TerminalRestored());
 }
 
-// Extended keys, control characters and the printable keys without a command: the screen stays
-// the new song's, and the editor still answers.
+// Extended keys, Alt with any key, control characters and the printable keys without a
+// command: the screen stays the new song's, and the editor still answers. Alt with a digit is
+// no digit and Alt with anything no Esc: 1 would open the help, 4 and Esc end the program.
 TEST(Editor, KeysWithoutACommandChangeNothing) {
   TerminalSession session;
   StartEditor(session);
-  session.Press(Key::Enter);
-  session.Press(Key::Tab);
-  for (Key key :
-       {Key::Up, Key::Down, Key::Left, Key::Right, Key::Insert, Key::Delete, Key::Home, Key::End,
-        Key::PageUp, Key::PageDown, Key::F1, Key::F2, Key::F5, Key::F10, Key::F11, Key::F12}) {
-    for (int modifiers : {0, kShiftKey, kCtrlKey, kAltKey}) session.Press(key, modifiers);
+  session.Press("Enter Tab");
+  for (const char* key : {"Up", "Down", "Left", "Right", "Ins", "Del", "Home", "End", "PgUp",
+                          "PgDn", "F1", "F2", "F5", "F10", "F11", "F12"}) {
+    for (const char* modifier : {"", "Shift+", "Ctrl+", "Alt+"}) {
+      session.Press(std::string(modifier) + key);
+    }
   }
-  session.PressCharacter(U'x', kAltKey);
+  session.Press("Alt+1 Alt+2 Alt+3 Alt+4 Alt+0 Alt+Enter Alt+Backspace Alt+Tab Alt+Space Alt+.");
+  session.Press("Alt+- Alt+= Alt+' Alt+[ Alt+, Alt+A Alt+X");
   std::string keys;
   for (int code = 1; code < 127; ++code) {
     const char c = static_cast<char>(code);
@@ -139,7 +141,7 @@ TEST(Editor, KeysWithoutACommandChangeNothing) {
       keys += c;
   }
   session.SendKeys(keys);
-  session.PressCharacter(U'\u00e4');  // a-umlaut, a code page 437 key
+  session.Press("\x84");  // a-umlaut, a code page 437 key
   session.SendKeys("c");
   ASSERT_TRUE(session.WaitForRow(1, "T125 C4"));
   EXPECT_TRUE(session.WaitForRow(10, "598" + kCountSuffix));

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,9 +58,9 @@ testing::AssertionResult EditorBackWithSong(TerminalSession& session, std::strin
 TEST(Playback, HeaderTurnsRedAndAnyKeyStopsIt) {
   struct Case {
     const char* start;
-    std::optional<Key> extended;  // otherwise "c", which would add a note if it reached the editor
+    const char* extended;  // otherwise "c", which would add a note if it reached the editor
   };
-  const Case cases[] = {{"q", std::nullopt}, {"W", Key::F1}, {"Q", Key::Up}};
+  const Case cases[] = {{"q", nullptr}, {"W", "F1"}, {"Q", "Up"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
     TerminalSession session;
@@ -75,7 +74,7 @@ TEST(Playback, HeaderTurnsRedAndAnyKeyStopsIt) {
         "the header red on a cleared screen"));
     for (int column = 1; column <= 5; ++column) EXPECT_EQ(session.ForegroundAt(1, column), 4);
     if (c.extended) {
-      session.Press(*c.extended);
+      session.Press(c.extended);
     } else {
       session.SendKeys("c");
     }

@@ -109,7 +109,7 @@ TEST(Lurutin, TerminalLeftAsFoundOnEveryWayOut) {
   const auto signal = [](int number) { return [=](TerminalSession& s) { s.SendSignal(number); }; };
   const Case cases[] = {
       {"4", [](TerminalSession& s) { s.SendKeys("4"); }, ExitStatus::Code(0)},
-      {"Esc", [](TerminalSession& s) { s.Press(Key::Escape); }, ExitStatus::Code(0)},
+      {"Esc", [](TerminalSession& s) { s.Press("Esc"); }, ExitStatus::Code(0)},
       {"SIGTERM", signal(SIGTERM), ExitStatus::Signal(SIGTERM)},
       {"SIGHUP", signal(SIGHUP), ExitStatus::Signal(SIGHUP)},
       {"SIGINT", signal(SIGINT), ExitStatus::Signal(SIGINT)},

@@ -305,12 +305,8 @@ void TerminalSession::Type(std::string_view cp437) {
   Reply(Cp437ToUtf8(cp437));
 }
 
-void TerminalSession::Press(Key key, int modifiers) {
-  screen_->Press(key, modifiers);
-}
-
-void TerminalSession::PressCharacter(char32_t character, int modifiers) {
-  screen_->PressCharacter(character, modifiers);
+void TerminalSession::Press(std::string_view key_names) {
+  screen_->Press(key_names);
 }
 
 void TerminalSession::Resize(ScreenSize size) {

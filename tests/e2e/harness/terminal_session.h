@@ -108,9 +108,9 @@ class TerminalSession {
   void SendKeys(std::string_view bytes);
   // Code page 437 text, typed as the UTF-8 characters it shows.
   void Type(std::string_view cp437);
-  // A key as xterm sends it in the modes the program has set.
-  void Press(Key key, int modifiers = 0);
-  void PressCharacter(char32_t character, int modifiers = 0);
+  // Keys by name, separated by blanks ("Up Ctrl+Left Alt+1"; see console/key.h), as xterm
+  // sends them in the modes the program has set.
+  void Press(std::string_view key_names);
 
   // The window changes size: the emulator, then the kernel (which sends SIGWINCH).
   void Resize(ScreenSize size);
