@@ -11,18 +11,10 @@
 #include <vector>
 
 #include "captured_sound.h"
+#include "program_steps.h"
 #include "terminal_session.h"
 
 namespace {
-
-const std::string kCountSuffix = " nuottia j\x84ljell\x84";
-
-void StartEditor(TerminalSession& session) {
-  ASSERT_TRUE(session.WaitForText(2, "*** LURUTIN ***"));
-  session.SendKeys("1");
-  ASSERT_TRUE(session.WaitForRow(10, "599" + kCountSuffix));
-  ASSERT_EQ(session.TrimmedRow(1), "T125");
-}
 
 // The song as the editor lays it out from row 1, eighty characters a row.
 void ExpectSongRows(const TerminalSession& session, const std::string& song) {
@@ -47,7 +39,7 @@ void EndProgram(TerminalSession& session) {
 
 TEST(Editor, TypedTuneIsDrawnWithItsCount) {
   TerminalSession session;
-  StartEditor(session);
+  ASSERT_TRUE(StartEditor(session));
   session.SendKeys("cdEp-g+.<");  // the dot only sounds ">" again; "<" is no command
   ASSERT_TRUE(session.WaitForRow(1, "T125 C4   D4   E4   P4   <    G4   >"));
   EXPECT_TRUE(session.WaitForRow(10, "592" + kCountSuffix));
@@ -80,7 +72,7 @@ TEST(Editor, LengthOctaveAndTempoPrompts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + c.entry);
     TerminalSession session;
-    StartEditor(session);
+    ASSERT_TRUE(StartEditor(session));
     session.SendKeys(c.key);
     ASSERT_TRUE(session.WaitForRow(12, c.prompt));
     EXPECT_EQ(session.CursorColumn(), static_cast<int>(std::string(c.prompt).size()) + 2);
@@ -100,7 +92,7 @@ TEST(Editor, LengthOctaveAndTempoPrompts) {
 
 TEST(Editor, FractionalOctaveEndsThroughTheErrorTrap) {
   TerminalSession session;
-  StartEditor(session);
+  ASSERT_TRUE(StartEditor(session));
   session.SendKeys("o2.5\r");
   ASSERT_TRUE(session.WaitForRow(13, "VIRHE numero 5! Ohjelma lopetetaan"));
   EXPECT_EQ(session.TrimmedRow(1), "T125");
@@ -111,7 +103,7 @@ TEST(Editor, FractionalOctaveEndsThroughTheErrorTrap) {
 
 TEST(Editor, EscEndsAtOnceWithASongUnsaved) {
   TerminalSession session;
-  StartEditor(session);
+  ASSERT_TRUE(StartEditor(session));
   session.SendKeys("c");
   ASSERT_TRUE(session.WaitForRow(1, "T125 C4"));
   session.Press("Esc");
@@ -124,7 +116,7 @@ TEST(Editor, EscEndsAtOnceWithASongUnsaved) {
 // no digit and Alt with anything no Esc: 1 would open the help, 4 and Esc end the program.
 TEST(Editor, KeysWithoutACommandChangeNothing) {
   TerminalSession session;
-  StartEditor(session);
+  ASSERT_TRUE(StartEditor(session));
   session.Press("Enter Tab");
   for (const char* key : {"Up", "Down", "Left", "Right", "Ins", "Del", "Home", "End", "PgUp",
                           "PgDn", "F1", "F2", "F5", "F10", "F11", "F12"}) {
@@ -153,7 +145,7 @@ TEST(Editor, KeysWithoutACommandChangeNothing) {
 // and the count follows.
 TEST(Editor, HeldKeyAddsANoteEachRepeat) {
   TerminalSession session;
-  StartEditor(session);
+  ASSERT_TRUE(StartEditor(session));
   session.SendKeys("l64\r");  // short notes, so the repeats do not queue up behind the sound
   ASSERT_TRUE(session.WaitForRow(12, ""));
   constexpr int kRepeats = 300;
@@ -176,7 +168,7 @@ TEST(Editor, HeldKeyAddsANoteEachRepeat) {
 // prompt shows once every note has been taken.
 TEST(Editor, SevenHundredNotesStopAtTheLimit) {
   TerminalSession session;
-  StartEditor(session);
+  ASSERT_TRUE(StartEditor(session));
   session.SendKeys("l64\r");
   ASSERT_TRUE(session.WaitForRow(12, ""));
   session.SendKeys(std::string(700, 'e') + "l");
@@ -211,7 +203,7 @@ std::string OpenLongSong(TerminalSession& session, int cells) {
 TEST(Editor, OpenedLongSongs) {
   {
     TerminalSession session;
-    StartEditor(session);
+    ASSERT_TRUE(StartEditor(session));
     const std::string song = OpenLongSong(session, 601);
     ASSERT_TRUE(session.WaitForRow(
         47, "0 nuottia j\x84ljell\x84! Et voi tehd\x84 pidemp\x84\x84 kappaletta"));
@@ -221,7 +213,7 @@ TEST(Editor, OpenedLongSongs) {
   }
   {
     TerminalSession session;
-    StartEditor(session);
+    ASSERT_TRUE(StartEditor(session));
     OpenLongSong(session, 740);
     // The song's last row has scrolled up to row 41, the menu block to the rows below it.
     ASSERT_TRUE(session.WaitForRow(47, "4. Lopeta"));
@@ -234,16 +226,9 @@ TEST(Editor, OpenedLongSongs) {
   }
   {
     TerminalSession session;
-    StartEditor(session);
+    ASSERT_TRUE(StartEditor(session));
     OpenLongSong(session, 752);
-    ASSERT_TRUE(session.WaitUntil(
-        [&] {
-          for (int row = 1; row <= 50; ++row) {
-            if (session.TrimmedRow(row) == "VIRHE numero 5! Ohjelma lopetetaan") return true;
-          }
-          return false;
-        },
-        "the error line"));
+    ASSERT_TRUE(session.WaitForTextAnywhere("VIRHE numero 5! Ohjelma lopetetaan"));
     session.SendKeys(" ");
     EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
   }
@@ -258,7 +243,7 @@ TEST(Editor, NoteKeySoundsItsNote) {
   std::vector<int16_t> samples;
   {
     TerminalSession session(options);
-    StartEditor(session);
+    ASSERT_TRUE(StartEditor(session));
     session.SendKeys("c");
     ASSERT_TRUE(session.WaitForRow(1, "T125 C4"));
     std::this_thread::sleep_for(std::chrono::milliseconds(800));

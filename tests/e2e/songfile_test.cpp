@@ -5,6 +5,7 @@
 #include <string>
 
 #include "../unit/songfile_test_files.h"
+#include "program_steps.h"
 #include "terminal_session.h"
 
 namespace {
@@ -15,13 +16,6 @@ using namespace std::string_literals;
 const std::string kSaved =
     "paina mit\x84 tahansa n\x84pp\x84int\x84 jatkaaksesi s\x84velt\x84mist\x84";
 const std::string kOpened = "Paina mit\x84 tahansa n\x84pp\x84int\x84";
-
-// The main menu's "1", then the editor's first screen.
-void StartEditor(TerminalSession& session) {
-  ASSERT_TRUE(session.WaitForText(2, "*** LURUTIN ***"));
-  session.SendKeys("1");
-  ASSERT_TRUE(session.WaitForText(10, "599 nuottia"));
-}
 
 void ChooseKind(TerminalSession& session, const std::string& key) {
   ASSERT_TRUE(session.WaitForRow(4, "3) .txt"));
@@ -42,7 +36,7 @@ TEST(SongFiles, SaveThenOpenInEachKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     TerminalSession session;
-    StartEditor(session);
+    ASSERT_TRUE(StartEditor(session));
     // Octave steps: cells that end in blanks, and nothing sounds.
     session.SendKeys("+-");
     ASSERT_TRUE(session.WaitForRow(1, "T125 >    <"));
@@ -79,7 +73,7 @@ TEST(SongFiles, SaveThenOpenInEachKind) {
 TEST(SongFiles, MissingFileAsksForAnotherName) {
   TerminalSession session;
   WriteBytes(session.WorkingDirectory() / "oikea.bas", "PLAY \"T200 A4   \"\r\nPLAY \"\"\r\n");
-  StartEditor(session);
+  ASSERT_TRUE(StartEditor(session));
   session.SendKeys("3");
   session.SendKeys("eiole\r");
   ChooseKind(session, "2");
@@ -105,7 +99,7 @@ TEST(SongFiles, MissingFileAsksForAnotherName) {
 
 TEST(SongFiles, EmptyNewNameEndsTheProgram) {
   TerminalSession session;
-  StartEditor(session);
+  ASSERT_TRUE(StartEditor(session));
   session.SendKeys("3");
   session.SendKeys("eiole\r");
   ChooseKind(session, "1");
@@ -131,7 +125,7 @@ TEST(SongFiles, FullDiskEndsTheProgramAndKeepsTheOldFile) {
     }
   }
   TerminalSession session;
-  StartEditor(session);
+  ASSERT_TRUE(StartEditor(session));
   session.SendKeys("+2");
   ASSERT_TRUE(session.WaitForRow(1, "Anna tiedoston nimi:"));
   session.SendKeys(directory.Path() + "/pieni/laulu\r");

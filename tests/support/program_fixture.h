@@ -26,6 +26,9 @@
 
 using Strings = std::vector<std::string>;
 
+// The music string the editor sends as it starts.
+inline constexpr const char* kEditorStart = "MF O1 L4 T125";
+
 class RecordingPlayer final : public MusicPlayer {
  public:
   using MusicPlayer::MusicPlayer;
@@ -68,6 +71,8 @@ struct ProgramFixture {
   // A row of the console's screen as it stands now (not only as last presented), trailing
   // blanks removed.
   std::string Row(int row) const;
+  // What the program sent the player after the editor's start string.
+  Strings SentAfterEditorStart() const;
 
   ToneQueue queue;
   ManualToneOutput output{queue};

@@ -218,7 +218,7 @@ TEST(RedrawEditor, LeavesNoStaleText) {
       "ccccccccccccccc<Backspace>",  // 16 cells, back to 15: the block moves up a row
       "cccccccccccccc<Backspace>c",  // and down again
       "cl8<enter>d<Backspace><Backspace>",
-      "r<wait>e<Backspace>",              // the random-note question is cleared
+      "r<wait>e<Backspace>",       // the random-note question is cleared
       "ccccccccccccccco3<enter>",  // a prompt below a two-row song
   };
   for (const char* keys : sequences) {

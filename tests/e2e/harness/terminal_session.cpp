@@ -153,6 +153,13 @@ std::string TerminalSession::TrimmedRow(int row) const {
   return text;
 }
 
+bool TerminalSession::ScreenHolds(std::string_view text) const {
+  for (int row = 1; row <= screen_->Size().rows; ++row) {
+    if (RowText(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
 std::string TerminalSession::TextAt(int row, int column, size_t length) const {
   const std::string text = RowText(row);
   if (column < 1 || static_cast<size_t>(column) > text.size()) return {};
@@ -235,6 +242,12 @@ testing::AssertionResult TerminalSession::WaitForText(int row, std::string_view 
   return WaitUntil([&] { return RowText(row).find(text) != std::string::npos; },
                    "row " + std::to_string(row) + " never held \"" + Printable(text) + "\"",
                    timeout);
+}
+
+testing::AssertionResult TerminalSession::WaitForTextAnywhere(std::string_view text,
+                                                              Timeout timeout) {
+  return WaitUntil([&] { return ScreenHolds(text); },
+                   "no row ever held \"" + Printable(text) + "\"", timeout);
 }
 
 testing::AssertionResult TerminalSession::WaitForRow(int row, std::string_view text,
