@@ -163,29 +163,9 @@ TEST(Editor, HeldKeyAddsANoteEachRepeat) {
   EndProgram(session);
 }
 
-// Seven hundred notes typed in one go: the song stops at 600 cells with its message. Past 600
-// every pass draws the same screen, so the end is told by an L typed after the notes, whose
-// prompt shows once every note has been taken.
-TEST(Editor, SevenHundredNotesStopAtTheLimit) {
-  TerminalSession session;
-  ASSERT_TRUE(StartEditor(session));
-  session.SendKeys("l64\r");
-  ASSERT_TRUE(session.WaitForRow(12, ""));
-  session.SendKeys(std::string(700, 'e') + "l");
-  ASSERT_TRUE(session.WaitForRow(48, "Nuotin pituus (1-64):", Timeout(90000)));
-  session.SendKeys("64\r");
-  const std::string full = "0 nuottia j\x84ljell\x84! Et voi tehd\x84 pidemp\x84\x84 kappaletta";
-  ASSERT_TRUE(session.WaitForRow(47, full));
-  EXPECT_TRUE(session.WaitForRow(48, ""));
-  ExpectSongRows(session, "T125 " + Repeat("E64  ", 599));
-  EXPECT_EQ(session.CursorRow(), 48);
-  EndProgram(session);
-}
-
-// A song of `cells` cells, the header included, opened from s.mus; "x", which is no command,
-// leaves the confirmation.
-std::string OpenLongSong(TerminalSession& session, int cells) {
-  const std::string song = "T125 " + Repeat("A16  ", cells - 1);
+// Opens `song` from s.mus, written as the program saves it; "x", which is no command, leaves
+// the confirmation.
+void OpenSongFile(TerminalSession& session, const std::string& song) {
   std::ofstream(session.WorkingDirectory() / "s.mus", std::ios::binary) << song << "\r\n";
   session.SendKeys("3");
   EXPECT_TRUE(session.WaitForRow(12, "Anna tiedoston nimi:"));
@@ -194,7 +174,34 @@ std::string OpenLongSong(TerminalSession& session, int cells) {
   session.SendKeys("1");
   EXPECT_TRUE(session.WaitForRow(6, "Tiedosto s.mus avattu"));
   session.SendKeys("x");
+}
+
+// A song of `cells` cells, the header included, opened from s.mus.
+std::string OpenLongSong(TerminalSession& session, int cells) {
+  const std::string song = "T125 " + Repeat("A16  ", cells - 1);
+  OpenSongFile(session, song);
   return song;
+}
+
+// Notes typed on a song one cell short of the limit: the first fills it to 600 cells, the
+// others stop there with the message. Past 600 every pass draws the same screen, so the end is
+// told by an L typed after the notes, whose prompt shows once every note has been taken.
+TEST(Editor, NotesPastTheLimitStopThere) {
+  TerminalSession session;
+  ASSERT_TRUE(StartEditor(session));
+  session.SendKeys("l64\r");
+  ASSERT_TRUE(session.WaitForRow(12, ""));
+  OpenSongFile(session, "T125 " + Repeat("E64  ", 598));
+  ASSERT_TRUE(session.WaitForRow(47, "1" + kCountSuffix));
+  session.SendKeys("eeeel");
+  ASSERT_TRUE(session.WaitForRow(48, "Nuotin pituus (1-64):"));
+  session.SendKeys("64\r");
+  const std::string full = "0 nuottia j\x84ljell\x84! Et voi tehd\x84 pidemp\x84\x84 kappaletta";
+  ASSERT_TRUE(session.WaitForRow(47, full));
+  EXPECT_TRUE(session.WaitForRow(48, ""));
+  ExpectSongRows(session, "T125 " + Repeat("E64  ", 599));
+  EXPECT_EQ(session.CursorRow(), 48);
+  EndProgram(session);
 }
 
 // Songs only a file can make: 601 cells lose the last at once; longer ones are kept, drawn with
