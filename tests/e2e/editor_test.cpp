@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -253,9 +254,18 @@ TEST(Editor, NoteKeySoundsItsNote) {
     ASSERT_TRUE(StartEditor(session));
     session.SendKeys("c");
     ASSERT_TRUE(session.WaitForRow(1, "T125 C4"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    // The capture only grows: once it holds a tone and the gap after it, the note has ended.
+    const std::filesystem::path capture = session.WorkingDirectory() / "capture.raw";
+    ASSERT_TRUE(session.WaitUntil(
+        [&] {
+          samples = ReadCapturedSamples(capture);
+          const std::vector<CapturedTone> tones = FindTones(samples, kRateHz);
+          return !tones.empty() && samples.size() >= tones.back().start + tones.back().length +
+                                                         TicksToSamples(36, kRateHz);
+        },
+        "the note and its gap in the captured sound"));
     EndProgram(session);
-    samples = ReadCapturedSamples(session.WorkingDirectory() / "capture.raw");
+    samples = ReadCapturedSamples(capture);
   }
   const std::vector<CapturedTone> tones = FindTones(samples, kRateHz);
   ASSERT_EQ(tones.size(), 1u) << "one note, heard once";
