@@ -61,13 +61,21 @@ Keys DecodeAll(std::string_view bytes) {
   return keys;
 }
 
+struct DecodeCase {
+  const char* name;
+  std::string_view bytes;
+  Keys keys;  // once the escape delay has passed
+};
+
+void ExpectDecoded(const std::vector<DecodeCase>& cases) {
+  for (const DecodeCase& c : cases) {
+    const Keys keys = DecodeAll(c.bytes);
+    EXPECT_EQ(keys, c.keys) << c.name << ": got " << Show(keys) << ", wanted " << Show(c.keys);
+  }
+}
+
 TEST(KeyDecoder, BytesToKeyTexts) {
-  struct Case {
-    const char* name;
-    std::string_view bytes;
-    Keys keys;
-  };
-  const Case cases[] = {
+  ExpectDecoded({
       {"letters", "aZ1 ", {"a", "Z", "1", " "}},
       {"umlauts in UTF-8", "\xc3\xa4\xc3\xb6\xc3\x84", {"\x84", "\x94", "\x8e"}},
       {"a code page symbol", "\xe2\x98\xba", {"\x01"}},
@@ -104,22 +112,13 @@ TEST(KeyDecoder, BytesToKeyTexts) {
        "\x1b[?1;2cx\x1b[200~y\x1b[201~\x1b[38;5;1mz\x1b[99~\x1bO~",
        {"x", "y", "z"}},
       {"a sequence broken off by a control byte", "\x1b[1;\x03q", {"\x03", "q"}},
-  };
-  for (const Case& c : cases) {
-    const Keys keys = DecodeAll(c.bytes);
-    EXPECT_EQ(keys, c.keys) << c.name << ": got " << Show(keys) << ", wanted " << Show(c.keys);
-  }
+  });
 }
 
 // A terminal sends Alt with a key as Esc and the key: each is the PC's Alt combination, code 0
 // and its scan code, or what the PC gives there instead; never the Esc key.
 TEST(KeyDecoder, EscBeforeAKeyIsAlt) {
-  struct Case {
-    const char* name;
-    std::string_view bytes;
-    Keys keys;
-  };
-  const Case cases[] = {
+  ExpectDecoded({
       {"the digits",
        "\x1b"
        "1\x1b"
@@ -141,11 +140,7 @@ TEST(KeyDecoder, EscBeforeAKeyIsAlt) {
       {"a character without a PC key: nothing", "\x1b\xc3\xa4x", {"x"}},
       {"with Ctrl, Ctrl wins", "\x1b\x03", {"\x03"}},
       {"Esc [ alone, once the delay has passed", "\x1b[", {Ext(26)}},
-  };
-  for (const Case& c : cases) {
-    const Keys keys = DecodeAll(c.bytes);
-    EXPECT_EQ(keys, c.keys) << c.name << ": got " << Show(keys) << ", wanted " << Show(c.keys);
-  }
+  });
 }
 
 TEST(KeyDecoder, BrokenOrForeignTextIsDroppedAndReadingGoesOn) {
