@@ -4,31 +4,14 @@
 
 #include <map>
 
+#include "show_bytes.h"
+
 namespace {
 
 using Keys = std::vector<std::string>;
 
 std::string Ext(int scan_code) {
   return std::string{'\0', static_cast<char>(scan_code)};
-}
-
-// What a key list looks like in a failure message: printable bytes as they are, others in hex.
-std::string Show(const Keys& keys) {
-  std::string shown;
-  for (const std::string& key : keys) {
-    shown += '[';
-    for (unsigned char c : key) {
-      if (c >= 0x21 && c < 0x7F) {
-        shown += static_cast<char>(c);
-      } else {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02x", c);
-        shown += hex;
-      }
-    }
-    shown += ']';
-  }
-  return shown;
 }
 
 // A terminfo entry as xterm's, plus Insert on a sequence no built-in rule knows.
@@ -70,7 +53,8 @@ struct DecodeCase {
 void ExpectDecoded(const std::vector<DecodeCase>& cases) {
   for (const DecodeCase& c : cases) {
     const Keys keys = DecodeAll(c.bytes);
-    EXPECT_EQ(keys, c.keys) << c.name << ": got " << Show(keys) << ", wanted " << Show(c.keys);
+    EXPECT_EQ(keys, c.keys) << c.name << ": got " << ShowBytes(keys) << ", wanted "
+                            << ShowBytes(c.keys);
   }
 }
 
@@ -166,7 +150,7 @@ TEST(KeyDecoder, BrokenOrForeignTextIsDroppedAndReadingGoesOn) {
     Keys keys = DecodeAll(bytes);
     // A lead byte cut short gives up its place to the byte that broke it.
     if (!keys.empty() && keys.front() == "a") keys.erase(keys.begin());
-    EXPECT_EQ(keys, (Keys{"o", "k"})) << c.name << ": got " << Show(keys);
+    EXPECT_EQ(keys, (Keys{"o", "k"})) << c.name << ": got " << ShowBytes(keys);
   }
 }
 
@@ -182,10 +166,10 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsWaitForTheirRest) {
   for (const Case& c : cases) {
     KeyDecoder decoder = XtermDecoder();
     decoder.Feed(c.first);
-    EXPECT_EQ(Drain(decoder), Keys{}) << Show({std::string{c.first}});
+    EXPECT_EQ(Drain(decoder), Keys{}) << ShowBytes({std::string{c.first}});
     EXPECT_TRUE(decoder.Waiting());
     decoder.Feed(c.second);
-    EXPECT_EQ(Drain(decoder), c.keys) << Show({std::string{c.first}});
+    EXPECT_EQ(Drain(decoder), c.keys) << ShowBytes({std::string{c.first}});
     EXPECT_FALSE(decoder.Waiting());
   }
 }
@@ -206,7 +190,7 @@ TEST(KeyDecoder, EscapeDelayEndsWhatIsHeld) {
     decoder.Feed(c.held);
     ASSERT_EQ(Drain(decoder), Keys{});
     decoder.Flush();
-    EXPECT_EQ(Drain(decoder), c.keys) << Show({std::string{c.held}});
+    EXPECT_EQ(Drain(decoder), c.keys) << ShowBytes({std::string{c.held}});
     EXPECT_FALSE(decoder.Waiting());
     decoder.Feed("\x1b[A");  // the flush is over: a full sequence reads as usual
     EXPECT_EQ(Drain(decoder), Keys{Ext(72)});
