@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+
+// Keys in failure messages by their names.
+void PrintTo(const Key& key, std::ostream* out) {
+  *out << (key.IsNone() ? "no key" : key.Name());
+}
 
 namespace {
 
