@@ -17,6 +17,7 @@
 #include "editor/redraw.h"
 #include "figures.h"
 #include "manual_tone_output.h"
+#include "program_steps.h"
 #include "song/error_trap.h"
 #include "song/program.h"
 #include "song/song_string.h"
@@ -28,7 +29,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-const std::string kCountSuffix = " nuottia j\x84ljell\x84";
 
 double Seconds(Clock::duration duration) {
   return std::chrono::duration<double>(duration).count();
@@ -96,10 +96,8 @@ bool Ok(const testing::AssertionResult& result) {
   return static_cast<bool>(result);
 }
 
-bool StartEditor(TerminalSession& session) {
-  if (!Ok(session.WaitForText(2, "*** LURUTIN ***"))) return false;
-  session.SendKeys("1");
-  return Ok(session.WaitForRow(10, "599" + kCountSuffix)) && Ok(session.WaitForQuiet(Timeout(300)));
+bool EditorStarted(TerminalSession& session) {
+  return Ok(StartEditor(session)) && Ok(session.WaitForQuiet(Timeout(300)));
 }
 
 // Sixty-fourth notes, so that a note has ended well before the next key comes.
@@ -126,7 +124,7 @@ Figure Failed(const std::string& name) {
 LURUTIN_FIGURE_BENCH(EditorIdleCpu) {
   const std::string name = "editor idle CPU over 5 s";
   TerminalSession session;
-  if (!StartEditor(session)) return {Failed(name)};
+  if (!EditorStarted(session)) return {Failed(name)};
   const double cpu_start = ProcessCpuSeconds(session.Pid());
   const Clock::time_point start = Clock::now();
   session.WaitForQuiet(Timeout(5000), Timeout(5000));
@@ -152,7 +150,7 @@ LURUTIN_FIGURE_BENCH(EditorKeyToScreen) {
   std::vector<double> editor_ms;
   {
     TerminalSession session;
-    if (!StartEditor(session) || !ShortNotes(session)) return {Failed(name)};
+    if (!EditorStarted(session) || !ShortNotes(session)) return {Failed(name)};
     for (int i = 0; i < kKeys; ++i) {
       const Clock::time_point start = Clock::now();
       session.SendKeys("c");
@@ -205,7 +203,7 @@ LURUTIN_FIGURE_BENCH(EditorTerminalBytes) {
   constexpr int kNotes = 10;
   const std::string name = "bytes per note key, 300-cell song";
   TerminalSession session;
-  if (!StartEditor(session) || !ShortNotes(session)) return {Failed(name)};
+  if (!EditorStarted(session) || !ShortNotes(session)) return {Failed(name)};
   session.SendKeys(std::string(299, 'c'));
   // 300 cells: the menu row is 22, the count six rows below it.
   if (!Ok(session.WaitForRow(28, "300" + kCountSuffix, Timeout(60000))) ||

@@ -26,7 +26,7 @@ std::string Console::EditLine(std::string_view prompt) {
   cursor_visible_ = true;
   DrawInput(line);
   for (;;) {
-    const LineKeyResult result = ApplyLineKey(line, NextInputKey());
+    const LineKeyResult result = ApplyLineKey(line, Key::FromText(NextInputKey()));
     if (result == LineKeyResult::Break) Break();
     if (result == LineKeyResult::Refused) terminal_.Beep();
     DrawInput(line);

@@ -322,7 +322,7 @@ InputEvent NcursesTerminal::ReadEvent(int timeout_ms) {
   std::optional<Clock::time_point> deadline;
   if (timeout_ms >= 0) deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
-    if (auto key = s.decoder.Next()) return {InputEvent::Kind::Key, std::move(*key)};
+    if (auto key = s.decoder.Next()) return {InputEvent::Kind::Key, key->Text()};
     if (s.restore.TakeResize()) {
       s.ApplyNewSize();
       return {InputEvent::Kind::Resize, {}};

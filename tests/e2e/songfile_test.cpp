@@ -4,6 +4,7 @@
 #include <string>
 
 #include "../unit/songfile_test_files.h"
+#include "program_steps.h"
 #include "terminal_session.h"
 
 namespace {
@@ -14,13 +15,6 @@ using namespace std::string_literals;
 const std::string kSaved =
     "paina mit\x84 tahansa n\x84pp\x84int\x84 jatkaaksesi s\x84velt\x84mist\x84";
 const std::string kOpened = "Paina mit\x84 tahansa n\x84pp\x84int\x84";
-
-// The main menu's "1", then the editor's first screen.
-void StartEditor(TerminalSession& session) {
-  ASSERT_TRUE(session.WaitForText(2, "*** LURUTIN ***"));
-  session.SendKeys("1");
-  ASSERT_TRUE(session.WaitForText(10, "599 nuottia"));
-}
 
 void ChooseKind(TerminalSession& session, const std::string& key) {
   ASSERT_TRUE(session.WaitForRow(4, "3) .txt"));
@@ -41,7 +35,7 @@ TEST(SongFiles, SaveThenOpenInEachKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     TerminalSession session;
-    StartEditor(session);
+    ASSERT_TRUE(StartEditor(session));
     // Octave steps: cells that end in blanks, and nothing sounds.
     session.SendKeys("+-");
     ASSERT_TRUE(session.WaitForRow(1, "T125 >    <"));
@@ -78,7 +72,7 @@ TEST(SongFiles, SaveThenOpenInEachKind) {
 TEST(SongFiles, MissingFileAsksForAnotherName) {
   TerminalSession session;
   WriteBytes(session.WorkingDirectory() / "oikea.bas", "PLAY \"T200 A4   \"\r\nPLAY \"\"\r\n");
-  StartEditor(session);
+  ASSERT_TRUE(StartEditor(session));
   session.SendKeys("3");
   session.SendKeys("eiole\r");
   ChooseKind(session, "2");
@@ -104,7 +98,7 @@ TEST(SongFiles, MissingFileAsksForAnotherName) {
 
 TEST(SongFiles, EmptyNewNameEndsTheProgram) {
   TerminalSession session;
-  StartEditor(session);
+  ASSERT_TRUE(StartEditor(session));
   session.SendKeys("3");
   session.SendKeys("eiole\r");
   ChooseKind(session, "1");
@@ -148,7 +142,7 @@ TEST(SongFiles, FullDiskSavesOverASongWhereItFits) {
   WriteBytes("pieni/laulu.mus", LongSong(40));
   FillUp("pieni/taysi");
   TerminalSession session;
-  StartEditor(session);
+  ASSERT_TRUE(StartEditor(session));
   session.SendKeys("+");
   ASSERT_TRUE(session.WaitForRow(1, "T125 >"));
   SaveAs(session, directory.Path() + "/pieni/laulu");
@@ -170,7 +164,7 @@ TEST(SongFiles, FullDiskEndsTheProgramAndKeepsTheOldFile) {
   WriteBytes("pieni/laulu.mus", "");
   FillUp("pieni/taysi");
   TerminalSession session;
-  StartEditor(session);
+  ASSERT_TRUE(StartEditor(session));
   session.SendKeys("+");
   ASSERT_TRUE(session.WaitForRow(1, "T125 >"));
   SaveAs(session, directory.Path() + "/pieni/laulu");
@@ -191,7 +185,7 @@ TEST(SongFiles, FileSizeLimitIsADiskFull) {
   const std::string old_song = "T125 A4   \r\n";
   WriteBytes(session.WorkingDirectory() / "laulu.mus", old_song);
   WriteBytes(session.WorkingDirectory() / "pitka.txt", LongSong(500));
-  StartEditor(session);
+  ASSERT_TRUE(StartEditor(session));
   OpenText(session, "pitka");
   SaveAs(session, "laulu");
   ASSERT_TRUE(session.WaitForRow(5, "VIRHE numero 61! Ohjelma lopetetaan"));
@@ -209,7 +203,7 @@ TEST(SongFiles, FileSizeLimitIsADiskFull) {
 TEST(SongFiles, LettersInNamesAreTheHostsLetters) {
   TerminalSession session;
   WriteBytes(session.WorkingDirectory() / "\u00e4\u00e4net.txt", "T180 E4   \r\n");
-  StartEditor(session);
+  ASSERT_TRUE(StartEditor(session));
   session.SendKeys("3");
   ASSERT_TRUE(session.WaitForText(12, "Anna tiedoston nimi:"));
   session.Type("\x84\x84net");

@@ -65,14 +65,7 @@ TEST(Lurutin, RefusingTheNoticeIsError5) {
     TerminalSession session(options);
     ASSERT_TRUE(ShowsNotice(session, "80 x 24"));
     session.SendKeys(refusal);
-    ASSERT_TRUE(session.WaitUntil(
-        [&] {
-          for (int row = 1; row <= 24; ++row) {
-            if (session.TrimmedRow(row) == "VIRHE numero 5! Ohjelma lopetetaan") return true;
-          }
-          return false;
-        },
-        "the error line"));
+    ASSERT_TRUE(session.WaitForTextAnywhere("VIRHE numero 5! Ohjelma lopetetaan"));
     EXPECT_TRUE(session.Running());  // until a key is pressed
     session.SendKeys("x");
     EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
@@ -109,7 +102,7 @@ TEST(Lurutin, TerminalLeftAsFoundOnEveryWayOut) {
   const auto signal = [](int number) { return [=](TerminalSession& s) { s.SendSignal(number); }; };
   const Case cases[] = {
       {"4", [](TerminalSession& s) { s.SendKeys("4"); }, ExitStatus::Code(0)},
-      {"Esc", [](TerminalSession& s) { s.Press(Key::Escape); }, ExitStatus::Code(0)},
+      {"Esc", [](TerminalSession& s) { s.Press("Esc"); }, ExitStatus::Code(0)},
       {"SIGTERM", signal(SIGTERM), ExitStatus::Signal(SIGTERM)},
       {"SIGHUP", signal(SIGHUP), ExitStatus::Signal(SIGHUP)},
       {"SIGINT", signal(SIGINT), ExitStatus::Signal(SIGINT)},

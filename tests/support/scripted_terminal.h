@@ -4,8 +4,7 @@
 //
 // Script syntax: every plain character is one key (its byte; code page 437 bytes are fine).
 // Names in angle brackets stand for the other keys and events:
-//   <esc> <enter> <bs> <tab> <del> <ins> <up> <down> <left> <right> <home> <end> <pgup> <pgdn>
-//   <f1>..<f12> <c-left> <c-right> <c-end> <c-home> <c-c> <a-x> (Alt+letter, any letter)
+//   <Enter> <Up> <F1> <Ctrl+Left> <Alt+X> ... any key by its name (console/key.h), in any case
 //   <lt>               the "<" key itself
 //   <shift>            a modifier pressed alone (a ModifierPress event)
 //   <resize:COLSxROWS> the window becomes that size (a Resize event)

@@ -11,10 +11,6 @@
 
 namespace {
 
-std::string Key(int scan_code) {
-  return std::string(1, '\0') + static_cast<char>(scan_code);
-}
-
 // Rows 1-49 each start with their own number, row 50 with "bottom".
 void FillNumberedRows(Console& console) {
   for (int row = 1; row <= kScrollRows; ++row) {
@@ -254,7 +250,7 @@ TEST(ConsoleKeys, PollTakesTypedAheadKeysOldestFirst) {
   ScriptedTerminal terminal("a<up><enter><wait>b");
   Console console(terminal);
   EXPECT_EQ(console.PollKey(), "a");
-  EXPECT_EQ(console.PollKey(), Key(72));
+  EXPECT_EQ(console.PollKey(), std::string("\0\x48", 2));  // Up
   EXPECT_EQ(console.PollKey(), "\r");
   EXPECT_EQ(console.PollKey(), "");  // the pause
   EXPECT_EQ(console.PollKey(), "");
@@ -410,7 +406,7 @@ TEST(ConsoleScreenSize, NoticeUntilTheWindowIsBigEnough) {
 }
 
 TEST(ConsoleScreenSize, RefusingTheNoticeIsError5) {
-  for (const char* refusal : {"<esc>", "<c-c>"}) {
+  for (const char* refusal : {"<esc>", "<Ctrl+C>"}) {
     ScriptedTerminal terminal(std::string("<wait>") + refusal + "<resize:70x30>", {80, 25});
     Console console(terminal);
     EXPECT_EQ(ErrorOf([&] { console.SetScreenSize(80, 50); }), 5) << refusal;

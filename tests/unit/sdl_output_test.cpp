@@ -21,16 +21,9 @@
 #include "sound/music_player.h"
 #include "sound/silent_tone_output.h"
 #include "sound/tone_queue.h"
+#include "wait_until_silent.h"
 
 namespace {
-
-void WaitUntilSilent(ToneQueue& queue, ToneOutput& output) {
-  for (;;) {
-    const uint32_t seen = queue.Progress();
-    if (queue.Empty() && queue.ReadCounters().ticks_left == 0) return;
-    output.WaitForProgress(seen);
-  }
-}
 
 std::vector<int16_t> ReadSamples(const std::string& path) {
   std::ifstream file(path, std::ios::binary);

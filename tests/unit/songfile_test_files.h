@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "text/basic_error.h"
+#include "error_of.h"
 
 // Makes a fresh directory the current one for the test's life, since song file names are
 // taken from the current directory; its name keeps to the short parts file names may have.
@@ -58,17 +58,6 @@ inline std::string ReadBytes(const std::filesystem::path& path) {
 
 inline void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// The error number the operation raised, 0 when it went through.
-template <typename Operation>
-int ErrorOf(Operation&& operation) {
-  try {
-    operation();
-  } catch (const BasicError& error) {
-    return error.number;
-  }
-  return 0;
 }
 
 // The error number of an operation run in a child process, for cases that change the process

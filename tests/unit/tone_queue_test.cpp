@@ -8,15 +8,9 @@
 #include <thread>
 
 #include "sound/tone_sequencer.h"
+#include "tone_parts.h"
 
 namespace {
-
-TonePart Sound(uint16_t ticks) {
-  return {TonePart::Kind::Note, ticks, 440};
-}
-TonePart Gap(uint16_t ticks) {
-  return {TonePart::Kind::Gap, ticks, 0};
-}
 
 TEST(ToneQueue, HoldsThirtyEightPartsInOrderAcrossTheRing) {
   ToneQueue queue;

@@ -71,6 +71,8 @@ class TerminalSession {
   std::string RowUtf8(int row) const { return screen_->RowUtf8(row); }
   // The row with its trailing blanks dropped.
   std::string TrimmedRow(int row) const;
+  // Some row holds `text`.
+  bool ScreenHolds(std::string_view text) const;
   std::string TextAt(int row, int column, size_t length) const;
   int ForegroundAt(int row, int column) const { return screen_->ForegroundAt(row, column); }
   int BackgroundAt(int row, int column) const { return screen_->BackgroundAt(row, column); }
@@ -90,6 +92,9 @@ class TerminalSession {
   // The row holds `text` somewhere.
   testing::AssertionResult WaitForText(int row, std::string_view text,
                                        Timeout timeout = kDefaultTimeout);
+  // Some row holds `text`, wherever it stands.
+  testing::AssertionResult WaitForTextAnywhere(std::string_view text,
+                                               Timeout timeout = kDefaultTimeout);
   // The row, trailing blanks dropped, is `text`.
   testing::AssertionResult WaitForRow(int row, std::string_view text,
                                       Timeout timeout = kDefaultTimeout);
@@ -108,9 +113,9 @@ class TerminalSession {
   void SendKeys(std::string_view bytes);
   // Code page 437 text, typed as the UTF-8 characters it shows.
   void Type(std::string_view cp437);
-  // A key as xterm sends it in the modes the program has set.
-  void Press(Key key, int modifiers = 0);
-  void PressCharacter(char32_t character, int modifiers = 0);
+  // Keys by name, separated by blanks ("Up Ctrl+Left Alt+1"; see console/key.h), as xterm
+  // sends them in the modes the program has set.
+  void Press(std::string_view key_names);
 
   // The window changes size: the emulator, then the kernel (which sends SIGWINCH).
   void Resize(ScreenSize size);
