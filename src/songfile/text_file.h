@@ -44,9 +44,16 @@ class TextFileWriter {
   std::string buffer_;
 };
 
+// A path of the host taken as it stands, without the rules for typed names: a name given on the
+// command line.
+struct HostFilePath {
+  std::string path;
+};
+
 class TextFileReader {
  public:
   explicit TextFileReader(std::string_view full_name);
+  explicit TextFileReader(const HostFilePath& host_path);
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
 
@@ -55,6 +62,7 @@ class TextFileReader {
   void Close();
 
  private:
+  void Open(const std::string& path);
   std::size_t Refill(char* buffer, std::size_t capacity);
 
   FileDescriptor file_;
