@@ -21,7 +21,8 @@ struct PlainRun {
 
 struct PlainRunOptions {
   std::filesystem::path directory = std::filesystem::temp_directory_path();
-  // Added to PATH, HOME, LANG and SDL_AUDIODRIVER=disk with SDL_DISKAUDIOFILE in the directory.
+  // In place of, or beside, PATH, HOME, LANG and SDL_AUDIODRIVER=disk with SDL_DISKAUDIOFILE in
+  // the directory.
   std::vector<std::pair<std::string, std::string>> environment;
 };
 
