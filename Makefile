@@ -58,7 +58,8 @@ install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 # Removes what install puts in place: the same files, found by installing into a scratch folder.
-uninstall: build
+uninstall:
+	@[ -x $(BUILD_DIR)/lurutin ] || $(MAKE) build
 	@scratch=$$(mktemp -d); \
 	DESTDIR="$$scratch" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" >/dev/null && \
 	(cd "$$scratch" && find . ! -type d) | while read -r file; do \
