@@ -41,11 +41,12 @@ PlainRun RunPlain(const std::vector<std::string>& arguments, const PlainRunOptio
   for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) env_texts.push_back(std::string(name) + "=" + value);
   }
-  for (const auto& [name, value] : options.environment) {
-    std::erase_if(env_texts, [&name](const std::string& entry) {
-      return entry.compare(0, name.size() + 1, name + "=") == 0;
+  for (const auto& variable : options.environment) {
+    const std::string prefix = variable.first + "=";
+    std::erase_if(env_texts, [&prefix](const std::string& entry) {
+      return entry.compare(0, prefix.size(), prefix) == 0;
     });
-    env_texts.push_back(name + "=" + value);
+    env_texts.push_back(prefix + variable.second);
   }
   std::vector<char*> argv = Pointers(argv_texts);
   std::vector<char*> envp = Pointers(env_texts);
