@@ -56,57 +56,72 @@ bool NeedsSong(Action action) {
   return action == Action::kWav || action == Action::kMidi || action == Action::kPlay;
 }
 
-}  // namespace
-
-CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
+// What the options asked for so far, before the checks of the whole line.
+struct Reading {
   CommandLine command;
   bool help = false;
   bool version = false;
   std::vector<std::string_view> songs;
+};
+
+// Takes the option at `i` (and its value, moving `i` past it); the refusal's text, if any.
+std::optional<std::string> TakeOption(std::span<const std::string_view> arguments, size_t& i,
+                                      Reading& reading) {
+  std::string_view argument = arguments[i];
+  std::optional<std::string_view> attached;  // --wav=OUT.wav
+  if (const size_t equals = argument.find('='); equals != std::string_view::npos) {
+    attached = argument.substr(equals + 1);
+    argument = argument.substr(0, equals);
+  }
+  const std::string name(argument);
+  const Option* option = FindOption(argument);
+  if (!option) return "unknown option '" + name + "'";
+  std::string_view value;
+  if (!option->value_name.empty()) {
+    if (attached) {
+      value = *attached;
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    }
+    if (value.empty()) return "option '" + name + "' needs a file name";
+  } else if (attached) {
+    return "option '" + name + "' takes no value";
+  }
+  option->apply(reading.command, value);
+  Action& action = reading.command.action;
+  if (option->action == Action::kHelp) {
+    reading.help = true;
+  } else if (option->action == Action::kVersion) {
+    reading.version = true;
+  } else if (option->action != Action::kRun) {
+    if (action != Action::kRun && action != option->action) {
+      return "choose one of --wav, --midi and --play";
+    }
+    action = option->action;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
+  Reading reading;
   bool options_ended = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    std::string_view argument = arguments[i];
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
     if (options_ended || argument == "-" || !argument.starts_with("-")) {
-      songs.push_back(argument);
-      continue;
-    }
-    if (argument == "--") {
+      reading.songs.push_back(argument);
+    } else if (argument == "--") {
       options_ended = true;
-      continue;
-    }
-    std::optional<std::string_view> attached;  // --wav=OUT.wav
-    if (const std::size_t equals = argument.find('='); equals != std::string_view::npos) {
-      attached = argument.substr(equals + 1);
-      argument = argument.substr(0, equals);
-    }
-    const Option* option = FindOption(argument);
-    const std::string name(argument);
-    if (!option) return Refused("unknown option '" + name + "'");
-    std::string_view value;
-    if (!option->value_name.empty()) {
-      if (attached) {
-        value = *attached;
-      } else if (i + 1 < arguments.size()) {
-        value = arguments[++i];
-      }
-      if (value.empty()) return Refused("option '" + name + "' needs a file name");
-    } else if (attached) {
-      return Refused("option '" + name + "' takes no value");
-    }
-    option->apply(command, value);
-    if (option->action == Action::kHelp) {
-      help = true;
-    } else if (option->action == Action::kVersion) {
-      version = true;
-    } else if (option->action != Action::kRun) {
-      if (command.action != Action::kRun && command.action != option->action) {
-        return Refused("choose one of --wav, --midi and --play");
-      }
-      command.action = option->action;
+    } else if (std::optional<std::string> refusal = TakeOption(arguments, i, reading)) {
+      return Refused(std::move(*refusal));
     }
   }
-  if (help || version) {
-    command.action = help ? Action::kHelp : Action::kVersion;
+  CommandLine& command = reading.command;
+  const std::vector<std::string_view>& songs = reading.songs;
+  // Help and the version need nothing else, and win over whatever else was asked.
+  if (reading.help || reading.version) {
+    command.action = reading.help ? Action::kHelp : Action::kVersion;
     return command;
   }
   if (songs.size() > 1) {
