@@ -62,10 +62,14 @@ void MainMenu(Program& program) {
 }
 
 int RunProgram(Program& program) {
+  return RunProgram(program, MainMenu);
+}
+
+int RunProgram(Program& program, const std::function<void(Program&)>& first_screen) {
   try {
     program.random.SeedRandom(TimeOfDay());
     program.console.SetScreenSize(kScreenColumns, kScreenRows);
-    MainMenu(program);
+    first_screen(program);
     return 0;
   } catch (const BasicError& error) {
     return HandleError(program.trap, error.number);

@@ -1,9 +1,8 @@
 #include "audio/sdl_tone_output.h"
 
-#include <SDL.h>
-
 #include <cstring>
 
+#include "audio/sdl_library.h"
 #include "sound/signal_block.h"
 #include "sound/tone_queue.h"
 
@@ -14,14 +13,14 @@ constexpr int kWantedRateHz = 48000;
 // SDL logs a line of its own now and then (the disk driver does on opening); the screen is ours.
 void DiscardLog(void*, int, SDL_LogPriority, const char*) {}
 
-std::string SdlError() {
-  const char* error = SDL_GetError();
+std::string SdlError(const SdlLibrary& sdl) {
+  const char* error = sdl.GetError();
   return error && *error ? error : "unknown error";
 }
 
-void QuitAudio() {
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  if (SDL_WasInit(0) == 0) SDL_Quit();
+void QuitAudio(const SdlLibrary& sdl) {
+  sdl.QuitSubSystem(SDL_INIT_AUDIO);
+  if (sdl.WasInit(0) == 0) sdl.Quit();
 }
 
 }  // namespace
@@ -30,20 +29,22 @@ std::unique_ptr<SdlToneOutput> SdlToneOutput::Open(ToneQueue& queue, const Optio
                                                    std::string& error) {
   // SDL starts its threads in here; they keep this thread's mask.
   const ProgramSignalsBlocked blocked;
-  SDL_LogSetOutputFunction(DiscardLog, nullptr);
+  const SdlLibrary* sdl = LoadSdlLibrary(error);
+  if (!sdl) return nullptr;
+  sdl->LogSetOutputFunction(DiscardLog, nullptr);
   // Break, SIGTERM and SIGHUP belong to the program: it must restore the terminal.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error = SdlError();
+  sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = SdlError(*sdl);
     return nullptr;
   }
-  const char* driver = SDL_GetCurrentAudioDriver();
+  const char* driver = sdl->GetCurrentAudioDriver();
   if (!options.accept_dummy_driver && driver && std::strcmp(driver, "dummy") == 0) {
     error = "only the dummy driver, which plays nothing";
-    QuitAudio();
+    QuitAudio(*sdl);
     return nullptr;
   }
-  std::unique_ptr<SdlToneOutput> output(new SdlToneOutput(queue));
+  std::unique_ptr<SdlToneOutput> output(new SdlToneOutput(queue, *sdl));
   SDL_AudioSpec wanted{};
   wanted.freq = kWantedRateHz;
   wanted.format = AUDIO_S16SYS;
@@ -53,21 +54,21 @@ std::unique_ptr<SdlToneOutput> SdlToneOutput::Open(ToneQueue& queue, const Optio
   wanted.userdata = output.get();
   SDL_AudioSpec obtained{};
   output->device_ =
-      SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+      sdl->OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (output->device_ == 0) {
-    error = SdlError();
-    QuitAudio();
+    error = SdlError(*sdl);
+    QuitAudio(*sdl);
     return nullptr;
   }
   // The device starts paused, so the callback cannot run before the renderer exists.
   output->renderer_.emplace(queue, obtained.freq);
-  SDL_PauseAudioDevice(output->device_, 0);
+  sdl->PauseAudioDevice(output->device_, 0);
   return output;
 }
 
 SdlToneOutput::~SdlToneOutput() {
-  SDL_CloseAudioDevice(device_);
-  QuitAudio();
+  if (device_ != 0) sdl_.CloseAudioDevice(device_);
+  QuitAudio(sdl_);
 }
 
 void SdlToneOutput::Start() {

@@ -1,8 +1,9 @@
 #pragma once
 
 // Sound through SDL2's audio callback: 48000 Hz asked for (the rate obtained is used), mono,
-// signed 16-bit. The only file that knows SDL. The callback renders from the tone queue and never
-// blocks or allocates; the player's waits sleep on the queue's progress count.
+// signed 16-bit. SDL is loaded at run time (sdl_library.h) by the first Open. The callback renders
+// from the tone queue and never blocks or allocates; the player's waits sleep on the queue's
+// progress count.
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "sound/tone_renderer.h"
 
 class ToneQueue;
+struct SdlLibrary;
 
 class SdlToneOutput final : public ToneOutput {
  public:
@@ -34,10 +36,11 @@ class SdlToneOutput final : public ToneOutput {
   int SampleRateHz() const { return renderer_->SampleRateHz(); }
 
  private:
-  explicit SdlToneOutput(ToneQueue& queue) : queue_(queue) {}
+  SdlToneOutput(ToneQueue& queue, const SdlLibrary& sdl) : queue_(queue), sdl_(sdl) {}
   static void FillBuffer(void* self, uint8_t* stream, int bytes);
 
   ToneQueue& queue_;
+  const SdlLibrary& sdl_;
   std::optional<ToneRenderer> renderer_;  // set once the rate is known, before sound starts
   uint32_t device_ = 0;
 };

@@ -78,13 +78,21 @@ void RunKeyCommand(Program& program, Key key) {
 }  // namespace
 
 [[noreturn]] void Editor(Program& program) {
-  Console& console = program.console;
+  StartEditor(program);
+  EditorLoop(program);
+}
+
+void StartEditor(Program& program) {
   program.player.PlayMusicString("MF O1 L4 T125");
-  console.ClearScreen();
+  program.console.ClearScreen();
   program.CurrentOctave = 1;
   program.NoteLength = 4;
   program.CellWidth = 5;
   program.SongString = NewSongHeader(program.CellWidth);
+}
+
+[[noreturn]] void EditorLoop(Program& program) {
+  Console& console = program.console;
   for (;;) {
     const std::string key = console.PollKey();
     RunKeyCommand(program, Key::FromText(key));

@@ -108,7 +108,21 @@ TextFileReader::TextFileReader(std::string_view full_name) try
       fields_([this](char* buffer, std::size_t capacity) { return data_.Read(buffer, capacity); },
               kReadBlockBytes) {
   CheckFileName(full_name);
-  const std::string path = HostPath(full_name);
+  Open(HostPath(full_name));
+} catch (const std::bad_alloc&) {
+  RaiseError(kOutOfMemory);
+}
+
+TextFileReader::TextFileReader(const HostFilePath& host_path) try
+    : data_(file_),
+      fields_([this](char* buffer, std::size_t capacity) { return data_.Read(buffer, capacity); },
+              kReadBlockBytes) {
+  Open(host_path.path);
+} catch (const std::bad_alloc&) {
+  RaiseError(kOutOfMemory);
+}
+
+void TextFileReader::Open(const std::string& path) {
   // Not blocking, so a FIFO cannot hang the open; only a regular file is read at all, so a
   // device that never ends is never read.
   file_.Reset(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -116,8 +130,6 @@ TextFileReader::TextFileReader(std::string_view full_name) try
   struct stat info {};
   if (fstat(file_.Get(), &info) != 0) RaiseError(ErrorNumber(FileStep::kOpenForReading, errno));
   if (!S_ISREG(info.st_mode)) RaiseError(kPathFileAccess);
-} catch (const std::bad_alloc&) {
-  RaiseError(kOutOfMemory);
 }
 
 std::string TextFileReader::ReadField() {

@@ -40,9 +40,16 @@ class TextFileWriter {
   std::string content_;
 };
 
+// A path of the host taken as it stands, without the rules for typed names: a name given on the
+// command line.
+struct HostFilePath {
+  std::string path;
+};
+
 class TextFileReader {
  public:
   explicit TextFileReader(std::string_view full_name);
+  explicit TextFileReader(const HostFilePath& host_path);
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
 
@@ -51,6 +58,8 @@ class TextFileReader {
   void Close();
 
  private:
+  void Open(const std::string& path);
+
   FileDescriptor file_;
   FileData data_;
   FieldReader fields_;
