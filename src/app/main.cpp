@@ -1,7 +1,9 @@
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/main_menu.h"
 #include "app/quiet_stderr.h"
@@ -9,17 +11,40 @@
 #include "console/console.h"
 #include "song/error_trap.h"
 #include "song/program.h"
+#include "song/song_rescue.h"
 #include "sound/music_player.h"
 #include "sound/tone_queue.h"
 #include "terminal/ncurses_terminal.h"
+#include "terminal/terminal_check.h"
+#include "terminal/terminal_restore.h"
 #include "text/random.h"
 
+namespace {
+
+// A rescued song goes where the program was started, or home when that takes no file.
+std::vector<std::string> RescueDirectories() {
+  std::vector<std::string> directories = {"."};
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    directories.emplace_back(home);
+  }
+  return directories;
+}
+
+}  // namespace
+
 int main() {
+  constexpr int kCannotStartStatus = 1;
   constexpr int kInternalErrorStatus = 70;
+  if (const std::string refusal = TerminalRefusal(); !refusal.empty()) {
+    std::fprintf(stderr, "lurutin: %s\n", refusal.c_str());
+    return kCannotStartStatus;
+  }
   QuietStderr quiet_stderr;
+  SongRescue rescue(RescueDirectories(), quiet_stderr.Fd());
+  SetLastActOnSignal(SongRescue::WriteAndReport);
   ToneQueue queue;
   StartupToneOutput output(queue);
-  int status = 0;
+  ProgramEnd ending{0};
   std::optional<TerminalSize> refused_size;
   try {
     NcursesTerminal terminal;
@@ -28,14 +53,22 @@ int main() {
     MusicPlayer player(queue, output);
     Random random;
     Program program(console, player, random, trap);
-    status = RunProgram(program);
+    program.rescue = &rescue;
+    ending = RunToEnd(program);
+    // Written while signals still find the terminal's handlers; named once the screen is back.
+    if (!ending.last_words.empty()) SongRescue::Write();
     refused_size = console.RefusedSize();
   } catch (const std::exception& error) {
+    SongRescue::Write();
     quiet_stderr.Restore();
     std::fprintf(stderr, "lurutin: internal error: %s\n", error.what());
+    SongRescue::Report();
     return kInternalErrorStatus;
   }
   quiet_stderr.Restore();
+  // The alternate screen took the ending's words with it; they stay here.
+  for (const std::string& line : ending.last_words) std::fprintf(stderr, "%s\n", line.c_str());
+  SongRescue::Report();
   if (refused_size) {
     std::fprintf(stderr, "lurutin: needs a window of %d x %d characters; it was %d x %d\n",
                  kScreenColumns, kScreenRows, refused_size->columns, refused_size->rows);
@@ -43,5 +76,5 @@ int main() {
   if (const std::string reason = output.NoSoundReason(); !reason.empty()) {
     std::fprintf(stderr, "lurutin: ran without sound: %s\n", reason.c_str());
   }
-  return status;
+  return ending.status;
 }
