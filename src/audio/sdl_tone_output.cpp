@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "audio/quiet_alsa.h"
 #include "sound/signal_block.h"
 #include "sound/tone_queue.h"
 
@@ -31,6 +32,7 @@ std::unique_ptr<SdlToneOutput> SdlToneOutput::Open(ToneQueue& queue, const Optio
   // SDL starts its threads in here; they keep this thread's mask.
   const ProgramSignalsBlocked blocked;
   SDL_LogSetOutputFunction(DiscardLog, nullptr);
+  QuietAlsaMessages();
   // Break, SIGTERM and SIGHUP belong to the program: it must restore the terminal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
