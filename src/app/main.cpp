@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -62,13 +64,13 @@ int main() {
     SongRescue::Write();
     quiet_stderr.Restore();
     std::fprintf(stderr, "lurutin: internal error: %s\n", error.what());
-    SongRescue::Report();
+    SongRescue::Report(STDERR_FILENO);
     return kInternalErrorStatus;
   }
   quiet_stderr.Restore();
   // The alternate screen took the ending's words with it; they stay here.
   for (const std::string& line : ending.last_words) std::fprintf(stderr, "%s\n", line.c_str());
-  SongRescue::Report();
+  SongRescue::Report(STDERR_FILENO);
   if (refused_size) {
     std::fprintf(stderr, "lurutin: needs a window of %d x %d characters; it was %d x %d\n",
                  kScreenColumns, kScreenRows, refused_size->columns, refused_size->rows);

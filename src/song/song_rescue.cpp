@@ -166,7 +166,7 @@ bool SongRescue::Write() {
   return g_rescue.written_name >= 0;
 }
 
-void SongRescue::Report() {
+void SongRescue::Report(int fd) {
   if (!g_rescue.written.load() || g_rescue.reported.exchange(true)) return;
   const int saved_errno = errno;
   char line[kLineCapacity];
@@ -180,11 +180,11 @@ void SongRescue::Report() {
                     "lurutin: the song had not been saved, and no file could be made to keep it");
   }
   line[length++] = '\n';
-  WriteAll(g_rescue.report_fd, line, length);
+  WriteAll(fd, line, length);
   errno = saved_errno;
 }
 
 void SongRescue::WriteAndReport() {
   Write();
-  Report();
+  Report(g_rescue.report_fd);
 }

@@ -33,9 +33,9 @@ class SongRescue {
 
   // Writes the kept bytes, the first time only; true when a file holds them. Async-signal-safe.
   static bool Write();
-  // After Write: one line naming the file, or saying that none could be made; nothing when
-  // nothing was kept. Once only. Async-signal-safe.
-  static void Report();
-  // Write, then Report: the last act of a signal handler.
+  // After Write: one line to `fd` naming the file, or saying that none could be made; nothing
+  // when nothing was kept. Once only. Async-signal-safe.
+  static void Report(int fd);
+  // Write, then Report to the `report_fd` given at the start: the last act of a signal handler.
   static void WriteAndReport();
 };
