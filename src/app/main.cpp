@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/main_menu.h"
@@ -22,6 +23,9 @@
 #include "text/random.h"
 
 namespace {
+
+constexpr std::string_view kTitle = "Lurutin";
+constexpr std::string_view kNoSoundTitle = "Lurutin (ei \x84\x84nt\x84)";
 
 // A rescued song goes where the program was started, or home when that takes no file.
 std::vector<std::string> RescueDirectories() {
@@ -50,6 +54,11 @@ int main() {
   std::optional<TerminalSize> refused_size;
   try {
     NcursesTerminal terminal;
+    terminal.SetTitle(kTitle);
+    // The sound device opens on a thread of its own; the title tells when it did not.
+    terminal.WhenReadable(output.OpenedFd(), [&terminal, &output] {
+      if (!output.NoSoundReason().empty()) terminal.SetTitle(kNoSoundTitle);
+    });
     Console console(terminal);
     ErrorTrap trap(console);
     MusicPlayer player(queue, output);
