@@ -175,8 +175,8 @@ NcursesTerminal::State::State() {
   }
 
   const std::string keypad_on = Capability("smkx");
-  // Cancel (CAN) first ends any escape sequence the signal may have cut in two.
   titles = HasWindowTitle();
+  // Cancel (CAN) first ends any escape sequence the signal may have cut in two.
   const std::string restore_bytes = "\x18" + Capability("sgr0") + Capability("op") +
                                     Capability("cnorm") + Capability("rmkx") + Capability("rmcup") +
                                     std::string(titles ? kPopTitle : "");
