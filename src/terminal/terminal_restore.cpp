@@ -98,7 +98,8 @@ TerminalRestore::TerminalRestore() {
   sigaltstack(&stack, &g_restore.previous_stack);
 
   struct sigaction action {};
-  sigemptyset(&action.sa_mask);
+  // A second signal waits until the first has restored the terminal and kept the song.
+  sigfillset(&action.sa_mask);
   action.sa_handler = RestoreAndDie;
   action.sa_flags = SA_ONSTACK;
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
