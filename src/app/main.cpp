@@ -1,4 +1,7 @@
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
@@ -17,10 +20,14 @@
 #include "editor/editor.h"
 #include "song/error_trap.h"
 #include "song/program.h"
+#include "song/song_rescue.h"
+#include "songfile/rescue_copy.h"
 #include "songfile/save_signals.h"
 #include "sound/music_player.h"
 #include "sound/tone_queue.h"
 #include "terminal/ncurses_terminal.h"
+#include "terminal/terminal_check.h"
+#include "terminal/terminal_restore.h"
 #include "text/random.h"
 
 namespace {
@@ -28,13 +35,34 @@ namespace {
 constexpr int kUsageStatus = 2;
 constexpr int kInternalErrorStatus = 70;
 
+constexpr int kCannotStartStatus = 1;
+constexpr std::string_view kTitle = "Lurutin";
+constexpr std::string_view kNoSoundTitle = "Lurutin (ei \x84\x84nt\x84)";
+
 // The editor with the song in place of a new one, as the editor's "3" leaves it.
 void EditOpenedSong(Program& program, const SongArgument& song) {
   StartEditor(program);
   program.SongString = song.song;
   program.SongFileName = song.name;
   program.FileKind = song.kind;
+  MarkSongOnFile(program);
   EditorLoop(program);
+}
+
+// A rescued song goes where the program was started, or home when that takes no file.
+std::vector<std::string> RescueDirectories() {
+  std::vector<std::string> directories = {"."};
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    directories.emplace_back(home);
+  }
+  return directories;
+}
+
+// What a signal that ends the program does before the terminal's handler lets it end: no
+// half-saved file stays behind, and the song is kept.
+void OnEndingSignal() {
+  RemovePendingTemporaryFile();
+  SongRescue::WriteAndReport();
 }
 
 // The full-screen program: the main menu, or the editor with the song the command line names.
@@ -45,30 +73,49 @@ int RunFullScreen(const CommandLine& command) {
     song = ReadSongArgument(command.song_path, error);
     if (!song) return ReportFailure(error);
   }
+  if (const std::string refusal = TerminalRefusal(); !refusal.empty()) {
+    std::fprintf(stderr, "lurutin: %s\n", refusal.c_str());
+    return kCannotStartStatus;
+  }
   QuietStderr quiet_stderr;
+  SongRescue rescue(RescueDirectories(), quiet_stderr.Fd());
+  SetLastActOnSignal(OnEndingSignal);
   ToneQueue queue;
   StartupToneOutput output(queue);
-  int status = 0;
+  ProgramEnd ending{0};
   std::optional<TerminalSize> refused_size;
   try {
     NcursesTerminal terminal;
+    terminal.SetTitle(kTitle);
+    // The sound device opens on a thread of its own; the title tells when it did not.
+    terminal.WhenReadable(output.OpenedFd(), [&terminal, &output] {
+      if (!output.NoSoundReason().empty()) terminal.SetTitle(kNoSoundTitle);
+    });
     Console console(terminal);
     ErrorTrap trap(console);
     MusicPlayer player(queue, output);
     Random random;
     Program program(console, player, random, trap);
+    program.rescue = &rescue;
     if (song) {
-      status = RunProgram(program, [&song](Program& p) { EditOpenedSong(p, *song); });
+      ending = RunToEnd(program, [&song](Program& p) { EditOpenedSong(p, *song); });
     } else {
-      status = RunProgram(program);
+      ending = RunToEnd(program);
     }
+    // Written while signals still find the terminal's handlers; named once the screen is back.
+    if (!ending.last_words.empty()) SongRescue::Write();
     refused_size = console.RefusedSize();
   } catch (const std::exception& error) {
+    SongRescue::Write();
     quiet_stderr.Restore();
     std::fprintf(stderr, "lurutin: internal error: %s\n", error.what());
+    SongRescue::Report(STDERR_FILENO);
     return kInternalErrorStatus;
   }
   quiet_stderr.Restore();
+  // The alternate screen took the ending's words with it; they stay here.
+  for (const std::string& line : ending.last_words) std::fprintf(stderr, "%s\n", line.c_str());
+  SongRescue::Report(STDERR_FILENO);
   if (refused_size) {
     std::fprintf(stderr, "lurutin: needs a window of %d x %d characters; it was %d x %d\n",
                  kScreenColumns, kScreenRows, refused_size->columns, refused_size->rows);
@@ -76,7 +123,7 @@ int RunFullScreen(const CommandLine& command) {
   if (const std::string reason = output.NoSoundReason(); !reason.empty()) {
     std::fprintf(stderr, "lurutin: ran without sound: %s\n", reason.c_str());
   }
-  return status;
+  return ending.status;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "audio/quiet_alsa.h"
 #include "audio/sdl_library.h"
 #include "sound/signal_block.h"
 #include "sound/tone_queue.h"
@@ -32,6 +33,7 @@ std::unique_ptr<SdlToneOutput> SdlToneOutput::Open(ToneQueue& queue, const Optio
   const SdlLibrary* sdl = LoadSdlLibrary(error);
   if (!sdl) return nullptr;
   sdl->LogSetOutputFunction(DiscardLog, nullptr);
+  QuietAlsaMessages();
   // Break, SIGTERM and SIGHUP belong to the program: it must restore the terminal.
   sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {

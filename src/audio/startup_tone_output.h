@@ -19,8 +19,10 @@ class StartupToneOutput final : public ToneOutput {
 
   void Start() override;
   void WaitForProgress(uint32_t seen) override;
-  // Why the program runs without sound; empty when it has sound.
+  // Why the program runs without sound; empty when it has sound. Waits for the opening.
   std::string NoSoundReason();
+  // Readable once the opening has finished, so NoSoundReason no longer waits.
+  int OpenedFd() const;
 
  private:
   struct State;

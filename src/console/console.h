@@ -31,6 +31,9 @@ class Console {
   void PrintText(std::string_view text);  // the cursor stays after the text
   void PrintLine(std::string_view text);  // the text, then a line end
 
+  // Keys waiting beyond this (a huge paste) are refused with a beep.
+  static constexpr std::size_t kKeyQueueLimit = 4096;
+
   // Takes the oldest waiting key text, or gives "" at once.
   std::string PollKey();
   // Waits for the next key press (keys already waiting do not count) and takes nothing.
@@ -83,6 +86,7 @@ class Console {
   bool ChangedSince(Snapshot& snapshot);
   void PresentIfChanged();
   InputEvent::Kind ReadOneEvent(int timeout_ms);
+  void QueueKey(std::string key);
   void DrainAvailable();
   std::string TakeKey();
 
@@ -108,6 +112,7 @@ class Console {
   int background_ = 0;
   bool cursor_visible_ = false;  // only while a line is being edited
   std::deque<std::string> keys_;
+  bool refusing_keys_ = false;  // the queue was full; one beep per run of refused keys
 
   Snapshot presented_;
   Snapshot idle_check_;

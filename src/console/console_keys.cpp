@@ -29,7 +29,7 @@ InputEvent::Kind Console::ReadOneEvent(int timeout_ms) {
   InputEvent event = terminal_.ReadEvent(timeout_ms);
   switch (event.kind) {
     case InputEvent::Kind::Key:
-      keys_.push_back(std::move(event.key));
+      QueueKey(std::move(event.key));
       break;
     case InputEvent::Kind::Resize:
       force_present_ = true;
@@ -40,6 +40,16 @@ InputEvent::Kind Console::ReadOneEvent(int timeout_ms) {
       break;
   }
   return event.kind;
+}
+
+void Console::QueueKey(std::string key) {
+  if (keys_.size() < kKeyQueueLimit) {
+    keys_.push_back(std::move(key));
+    refusing_keys_ = false;
+    return;
+  }
+  if (!refusing_keys_) terminal_.Beep();
+  refusing_keys_ = true;
 }
 
 void Console::DrainAvailable() {

@@ -12,6 +12,7 @@
 #include "playback/playback.h"
 #include "song/program.h"
 #include "song/song_string.h"
+#include "songfile/rescue_copy.h"
 #include "songfile/song_files.h"
 #include "sound/music_player.h"
 #include "text/basic_error.h"
@@ -97,6 +98,7 @@ void StartEditor(Program& program) {
     const std::string key = console.PollKey();
     RunKeyCommand(program, Key::FromText(key));
     RedrawEditor(program);
+    UpdateRescueCopy(program);
     // One key per pass, so a key read means another may be waiting. Otherwise the pass only
     // redrew: sleep unless that changed the screen, as the guard's pass after a 601st cell does.
     if (key.empty()) console.WaitWhileIdle();

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,7 @@
 #include "terminal/key_decoder.h"
 #include "terminal/size_notice.h"
 #include "terminal/terminal_restore.h"
+#include "terminal/window_title.h"
 #include "text/cp437.h"
 
 namespace {
@@ -125,6 +127,7 @@ struct NcursesTerminal::State {
   void ShowCursor(bool visible);
   void ReadInput();
   void ApplyNewSize();
+  void RunWhenReadable();
 
   bool utf8 = UseLocaleCharacterSet();
   termios saved_modes = TerminalModes();
@@ -146,6 +149,10 @@ struct NcursesTerminal::State {
   bool repaint = true;  // the terminal's screen no longer matches `shown`
   bool cursor_on = true;
   std::optional<std::pair<TerminalSize, TerminalSize>> notice;
+
+  bool titles = false;  // the terminal has a window title, and the user's is on its stack
+  int watched_fd = -1;
+  std::function<void()> on_readable;
 };
 
 NcursesTerminal::State::State() {
@@ -168,9 +175,11 @@ NcursesTerminal::State::State() {
   }
 
   const std::string keypad_on = Capability("smkx");
+  titles = HasWindowTitle();
   // Cancel (CAN) first ends any escape sequence the signal may have cut in two.
   const std::string restore_bytes = "\x18" + Capability("sgr0") + Capability("op") +
-                                    Capability("cnorm") + Capability("rmkx") + Capability("rmcup");
+                                    Capability("cnorm") + Capability("rmkx") + Capability("rmcup") +
+                                    std::string(titles ? kPopTitle : "");
   restore.Arm(STDIN_FILENO, saved_modes, STDOUT_FILENO, restore_bytes);
 
   KeyDecoderOptions options;
@@ -192,9 +201,11 @@ NcursesTerminal::State::State() {
   decoder = KeyDecoder(std::move(options));
   // The cursor and editing keys then send what terminfo describes.
   WriteAll(STDOUT_FILENO, keypad_on);
+  if (titles) WriteAll(STDOUT_FILENO, kPushTitle);
 }
 
 NcursesTerminal::State::~State() {
+  if (titles) WriteAll(STDOUT_FILENO, kPopTitle);
   WriteAll(STDOUT_FILENO, Capability("rmkx"));
   ShowCursor(true);
 }
@@ -340,9 +351,12 @@ InputEvent NcursesTerminal::ReadEvent(int timeout_ms) {
       const auto left = std::max(*wake - now, Clock::duration::zero());
       wait_ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
     }
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {s.restore.ResizeFd(), POLLIN, 0}};
-    const int ready = poll(fds, 2, wait_ms);
+    pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0},
+                     {s.restore.ResizeFd(), POLLIN, 0},
+                     {s.watched_fd, POLLIN, 0}};  // poll skips a negative one
+    const int ready = poll(fds, 3, wait_ms);
     if (ready > 0) {
+      if (fds[2].revents != 0) s.RunWhenReadable();
       if (fds[0].revents != 0) s.ReadInput();
       continue;
     }
@@ -365,4 +379,20 @@ void NcursesTerminal::RequestSize(TerminalSize size) {
 
 void NcursesTerminal::Beep() {
   beep();
+}
+
+void NcursesTerminal::SetTitle(std::string_view cp437_title) {
+  if (state_->titles) WriteAll(STDOUT_FILENO, TitleSequence(cp437_title, state_->utf8));
+}
+
+void NcursesTerminal::WhenReadable(int fd, std::function<void()> act) {
+  state_->watched_fd = fd;
+  state_->on_readable = std::move(act);
+}
+
+void NcursesTerminal::State::RunWhenReadable() {
+  watched_fd = -1;
+  std::function<void()> act = std::move(on_readable);
+  on_readable = nullptr;
+  if (act) act();
 }

@@ -3,7 +3,9 @@
 // The real terminal: code page 437 shown as Unicode, the 16 text colours, PC key codes, and the
 // terminal restored on every way out (normal end, exceptions, SIGTERM, SIGHUP, fatal signals).
 
+#include <functional>
 #include <memory>
+#include <string_view>
 
 #include "console/terminal.h"
 
@@ -21,6 +23,13 @@ class NcursesTerminal final : public Terminal {
   TerminalSize Size() override;
   void RequestSize(TerminalSize size) override;
   void Beep() override;
+
+  // The window's title (code page 437 text), where the terminal has one; the user's own comes
+  // back at the end.
+  void SetTitle(std::string_view cp437_title);
+  // Runs `act` once, on the program's thread while it waits for input, when `fd` is readable:
+  // how news from another thread reaches the screen.
+  void WhenReadable(int fd, std::function<void()> act);
 
  private:
   struct State;

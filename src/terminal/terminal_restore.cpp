@@ -12,9 +12,19 @@
 
 namespace {
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                 SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr int kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
+// Every signal whose default action ends the process, except SIGKILL, which cannot be caught,
+// and SIGXFSZ, which the program ignores so that a file-size limit fails the write instead.
+constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                  SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                                  SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+
+bool EndsTheProgram(int signal_number) {
+  for (const int ending : kEndingSignals) {
+    if (ending == signal_number) return true;
+  }
+  // The real-time signals the C library leaves to programs end them too.
+  return signal_number >= SIGRTMIN && signal_number <= SIGRTMAX;
+}
 
 // Everything a handler reads, prepared while no signal handler can be running on it: the fields
 // are written only while `armed` is false, and `armed` is set last.
@@ -27,9 +37,10 @@ struct RestoreState {
   char bytes[512]{};
   size_t length = 0;
   int resize_write_fd = -1;
-  struct sigaction previous[kSignalCount] {};
+  struct sigaction previous[NSIG] {};
   struct sigaction previous_winch {};
   stack_t previous_stack{};
+  std::atomic<void (*)()> last_act{nullptr};
 };
 RestoreState g_restore;  // the process-wide state the handlers need (see the header)
 
@@ -37,6 +48,7 @@ RestoreState g_restore;  // the process-wide state the handlers need (see the he
 alignas(16) char g_signal_stack[64 * 1024];
 
 static_assert(std::atomic<bool>::is_always_lock_free, "handlers need lock-free flags");
+static_assert(std::atomic<void (*)()>::is_always_lock_free, "handlers need a lock-free pointer");
 
 void RestoreAndDie(int signal_number) {
   if (g_restore.armed.exchange(false)) {
@@ -49,6 +61,7 @@ void RestoreAndDie(int signal_number) {
     }
     tcsetattr(g_restore.input_fd, TCSANOW, &g_restore.modes);
   }
+  if (void (*act)() = g_restore.last_act.load()) act();
   // The signal is blocked while this runs; with its default action back it ends the process as
   // soon as the handler returns (a fault simply happens again).
   struct sigaction default_action {};
@@ -85,11 +98,14 @@ TerminalRestore::TerminalRestore() {
   sigaltstack(&stack, &g_restore.previous_stack);
 
   struct sigaction action {};
-  sigemptyset(&action.sa_mask);
+  // A second signal waits until the first has restored the terminal and kept the song.
+  sigfillset(&action.sa_mask);
   action.sa_handler = RestoreAndDie;
   action.sa_flags = SA_ONSTACK;
-  for (int i = 0; i < kSignalCount; ++i) {
-    sigaction(kFatalSignals[i], &action, &g_restore.previous[i]);
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (EndsTheProgram(signal_number)) {
+      sigaction(signal_number, &action, &g_restore.previous[signal_number]);
+    }
   }
   struct sigaction resize {};
   sigemptyset(&resize.sa_mask);
@@ -100,8 +116,11 @@ TerminalRestore::TerminalRestore() {
 
 TerminalRestore::~TerminalRestore() {
   Disarm();
-  for (int i = 0; i < kSignalCount; ++i)
-    sigaction(kFatalSignals[i], &g_restore.previous[i], nullptr);
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (EndsTheProgram(signal_number)) {
+      sigaction(signal_number, &g_restore.previous[signal_number], nullptr);
+    }
+  }
   sigaction(SIGWINCH, &g_restore.previous_winch, nullptr);
   sigaltstack(&g_restore.previous_stack, nullptr);
   close(resize_read_fd_);
@@ -126,6 +145,10 @@ void TerminalRestore::Arm(int input_fd, const termios& modes, int output_fd,
 
 void TerminalRestore::Disarm() {
   g_restore.armed = false;
+}
+
+void SetLastActOnSignal(void (*act)()) {
+  g_restore.last_act = act;
 }
 
 bool TerminalRestore::TakeResize() {

@@ -1,8 +1,9 @@
 #pragma once
 
-// Puts the terminal back when the program dies of a signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT and
-// the crashes SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL), then lets the signal end the process as
-// it would have without a handler. A handler may do next to nothing, so the bytes to write and the
+// Puts the terminal back when the program dies of a signal (every signal that ends a process by
+// default: SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE and the rest, and the
+// crashes SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL), then lets the signal end the process as it
+// would have without a handler. A handler may do next to nothing, so the bytes to write and the
 // modes to set are handed over beforehand.
 //
 // These handlers are the program's one piece of process-wide state: a signal reaches no object.
@@ -12,6 +13,11 @@
 #include <termios.h>
 
 #include <string_view>
+
+// A last act for those handlers, run after the terminal is put back and before the process ends
+// (null: none). It runs inside a signal handler, so it may only make async-signal-safe calls on
+// memory prepared beforehand.
+void SetLastActOnSignal(void (*act)());
 
 class TerminalRestore {
  public:

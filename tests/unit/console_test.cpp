@@ -393,7 +393,7 @@ TEST(ConsoleScreenSize, TerminalThatFollowsTheRequestNeedsNoNotice) {
 }
 
 TEST(ConsoleScreenSize, NoticeUntilTheWindowIsBigEnough) {
-  // Typed-ahead keys stay queued; keys at the notice other than Esc and Ctrl+C are dropped.
+  // Typed-ahead keys stay queued, and so do keys typed at the notice other than Esc and Ctrl+C.
   ScriptedTerminal terminal("a<wait>b<resize:90x40><wait><resize:120x50><wait>c", {80, 25});
   Console console(terminal);
   console.SetScreenSize(80, 50);
@@ -401,8 +401,28 @@ TEST(ConsoleScreenSize, NoticeUntilTheWindowIsBigEnough) {
   EXPECT_EQ(terminal.NoticeFound(), (TerminalSize{90, 40}));
   EXPECT_EQ(console.PollKey(), "a");
   EXPECT_FALSE(terminal.ShowingSizeNotice());
+  EXPECT_EQ(console.PollKey(), "b");
   EXPECT_EQ(console.WaitForKey(), "c");
   EXPECT_FALSE(console.RefusedSize());
+}
+
+TEST(ConsoleKeys, AFloodOfKeysIsCutAtTheQueueLimitWithOneBeep) {
+  // Typed ahead in one go, as a paste: what does not fit is refused, the rest kept in order.
+  const std::size_t limit = Console::kKeyQueueLimit;
+  std::string keys;
+  for (std::size_t i = 0; i < limit + 1000; ++i) keys += static_cast<char>('a' + i % 26);
+  ScriptedTerminal terminal(keys + "<wait>z");
+  Console console(terminal);
+  std::size_t taken = 0;
+  for (std::string key = console.PollKey(); !key.empty(); key = console.PollKey()) {
+    ASSERT_EQ(key, std::string(1, static_cast<char>('a' + taken % 26))) << taken;
+    ++taken;
+  }
+  EXPECT_EQ(taken, limit);
+  EXPECT_EQ(terminal.BeepCount(), 1);
+  // Once there is room again, keys are taken as before.
+  EXPECT_EQ(console.WaitForKey(), "z");
+  EXPECT_EQ(terminal.BeepCount(), 1);
 }
 
 TEST(ConsoleScreenSize, RefusingTheNoticeIsError5) {

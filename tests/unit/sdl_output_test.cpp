@@ -223,3 +223,28 @@ TEST_F(StartupFallback, DummyDriverWhenAskedFor) {
 }
 
 }  // namespace
+
+// ALSA's own messages (a machine without a sound card has plenty) never reach standard error,
+// also when that is a file.
+TEST(AlsaMessages, NeverReachStandardError) {
+  char path[] = "/tmp/lurutin-alsa-XXXXXX";
+  const int capture = mkstemp(path);
+  ASSERT_GE(capture, 0);
+  const int saved_stderr = dup(STDERR_FILENO);
+  dup2(capture, STDERR_FILENO);
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  // Both the first opening and a later one, after SDL has let go of ALSA.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ToneQueue queue;
+    std::string error;
+    SdlToneOutput::Open(queue, {}, error).reset();
+  }
+  unsetenv("SDL_AUDIODRIVER");
+  dup2(saved_stderr, STDERR_FILENO);
+  close(saved_stderr);
+  std::ifstream file(path);
+  const std::string written{std::istreambuf_iterator<char>(file), {}};
+  close(capture);
+  unlink(path);
+  EXPECT_EQ(written, "");
+}

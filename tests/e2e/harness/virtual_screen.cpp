@@ -93,16 +93,30 @@ struct VirtualScreen::Callbacks {
     auto* self = static_cast<VirtualScreen*>(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = value->boolean != 0;
     if (prop == VTERM_PROP_ALTSCREEN) self->alternate_screen_ = value->boolean != 0;
+    if (prop == VTERM_PROP_TITLE) self->title_ = value->string ? value->string : "";
     return 1;
   }
   static int Bell(void* user) {
     ++static_cast<VirtualScreen*>(user)->bells_;
     return 1;
   }
-  // Sequences libvterm leaves alone; the window size request is one.
+  // Sequences libvterm leaves alone: the window size request and xterm's title stack.
   static int Csi(const char* leader, const long args[], int argcount, const char* intermed,
                  char command, void* user) {
     auto* self = static_cast<VirtualScreen*>(user);
+    if (leader == nullptr && intermed == nullptr && command == 't' && argcount >= 1) {
+      if (CSI_ARG(args[0]) == 22) {
+        self->pushed_titles_.push_back(self->title_);
+        return 1;
+      }
+      if (CSI_ARG(args[0]) == 23) {
+        if (!self->pushed_titles_.empty()) {
+          self->title_ = self->pushed_titles_.back();
+          self->pushed_titles_.pop_back();
+        }
+        return 1;
+      }
+    }
     if (leader == nullptr && intermed == nullptr && command == 't' && argcount >= 3 &&
         CSI_ARG(args[0]) == 8 && !CSI_ARG_IS_MISSING(args[1]) && !CSI_ARG_IS_MISSING(args[2])) {
       self->size_requests_.push_back(

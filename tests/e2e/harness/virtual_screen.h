@@ -49,6 +49,10 @@ class VirtualScreen {
   int Bells() const { return bells_; }
   // Window sizes asked for with xterm's CSI 8;rows;columns t, oldest first.
   const std::vector<ScreenSize>& SizeRequests() const { return size_requests_; }
+  // The window title (UTF-8) and how many titles xterm's CSI 22;0 t has pushed and CSI 23;0 t
+  // not yet popped back.
+  const std::string& Title() const { return title_; }
+  std::size_t TitlesPushed() const { return pushed_titles_.size(); }
 
   // Presses keys, named as console/key.h names them and separated by blanks ("Ctrl+Left F1
   // Alt+1"); the emulator encodes each as xterm would in its current modes. A name that is no
@@ -71,6 +75,8 @@ class VirtualScreen {
   bool alternate_screen_ = false;
   int bells_ = 0;
   std::vector<ScreenSize> size_requests_;
+  std::string title_;
+  std::vector<std::string> pushed_titles_;
 };
 
 // Code page 437 bytes as UTF-8, for messages.
