@@ -70,6 +70,14 @@ class Console {
     int column = 0;
     bool cursor_visible = false;
   };
+  // What was last handed to the terminal.
+  struct Presented {
+    uint64_t version = ~uint64_t{0};
+    int row = 0;
+    int column = 0;
+    bool cursor_visible = false;
+    bool operator==(const Presented&) const = default;
+  };
 
   // Printing (console_print.cpp).
   void PrintCharacter(uint8_t character);
@@ -109,7 +117,7 @@ class Console {
   bool cursor_visible_ = false;  // only while a line is being edited
   std::deque<std::string> keys_;
 
-  Snapshot presented_;
+  Presented presented_;
   Snapshot idle_check_;
   bool force_present_ = false;  // the terminal lost what it showed (a resize, the notice)
 

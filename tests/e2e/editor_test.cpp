@@ -53,9 +53,8 @@ TEST(Editor, TypedTuneIsDrawnWithItsCount) {
   EXPECT_TRUE(session.WaitForRow(10, "592" + kCountSuffix));
   const char* const menu[] = {"", "1. Ohjeet", "2. Tallenna", "3. Avaa", "4. Lopeta", ""};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(session.TrimmedRow(4 + i), menu[i]) << 4 + i;
-  EXPECT_EQ(session.CursorRow(), 12);
-  EXPECT_EQ(session.CursorColumn(), 1);
-  session.SendKeys("\x7f\x7f");  // Backspace as terminals send it
+  EXPECT_FALSE(session.CursorVisible());  // and so never moved where the redraw leaves it
+  session.SendKeys("\x7f\x7f");           // Backspace as terminals send it
   ASSERT_TRUE(session.WaitForRow(1, "T125 C4   D4   E4   P4   <"));
   EXPECT_TRUE(session.WaitForRow(10, "594" + kCountSuffix));
   EndProgram(session);
@@ -165,7 +164,6 @@ TEST(Editor, HeldKeyAddsANoteEachRepeat) {
   ASSERT_TRUE(
       session.WaitForRow(28, std::to_string(599 - kRepeats) + kCountSuffix, Timeout(60000)));
   ExpectSongRows(session, "T125 " + Repeat("D64  ", kRepeats));
-  EXPECT_EQ(session.CursorRow(), 30);
   EndProgram(session);
 }
 
@@ -184,7 +182,6 @@ TEST(Editor, SevenHundredNotesStopAtTheLimit) {
   ASSERT_TRUE(session.WaitForRow(47, full));
   EXPECT_TRUE(session.WaitForRow(48, ""));
   ExpectSongRows(session, "T125 " + Repeat("E64  ", 599));
-  EXPECT_EQ(session.CursorRow(), 48);
   EndProgram(session);
 }
 
