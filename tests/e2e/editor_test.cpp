@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,6 +58,54 @@ TEST(Editor, TypedTuneIsDrawnWithItsCount) {
   session.SendKeys("\x7f\x7f");           // Backspace as terminals send it
   ASSERT_TRUE(session.WaitForRow(1, "T125 C4   D4   E4   P4   <"));
   EXPECT_TRUE(session.WaitForRow(10, "594" + kCountSuffix));
+  EndProgram(session);
+}
+
+// However much of the screen a key changes, the new frame reaches the terminal in one write, so
+// the terminal never shows it half drawn; and an editor left alone writes nothing.
+TEST(Editor, EveryFrameIsOneWriteAndAnIdleEditorWritesNothing) {
+  TerminalSession session;
+  StartEditor(session);
+  ASSERT_TRUE(session.WaitForQuiet(Timeout{300}));
+  const auto song_is = [&](std::string song) {
+    return [&session, song] { return session.TrimmedRow(1) == song; };
+  };
+  const auto prompt_shows = [&](std::string entry) {
+    return [&session, entry] {
+      const std::string row = "Nuotin pituus (1-64): " + entry;
+      return session.TextAt(12, 1, row.size() + 1) == row + " " && session.CursorVisible() &&
+             session.CursorColumn() == static_cast<int>(row.size()) + 1;
+    };
+  };
+  struct Step {
+    const char* name;
+    const char* keys;
+    std::function<bool()> drawn;
+  };
+  const Step steps[] = {
+      {"a note", "c", song_is("T125 C4")},
+      {"the help page", "1",
+       [&] { return session.RowText(1).find("N\x84pp\x84in") != std::string::npos; }},
+      {"the editor again", "x", song_is("T125 C4")},
+      {"the length prompt, its cursor shown", "l", prompt_shows("")},
+      {"a digit typed", "8", prompt_shows("8")},
+      {"the prompt gone, the cursor hidden", "\r",
+       [&] { return session.TrimmedRow(12).empty() && !session.CursorVisible(); }},
+      {"a note of the new length", "d", song_is("T125 C4   D8")},
+  };
+  for (const Step& step : steps) {
+    const WriteCounts before = session.ProgramWrites();
+    const size_t received = session.BytesReceived();
+    session.SendKeys(step.keys);
+    ASSERT_TRUE(session.WaitUntil(step.drawn, step.name));
+    ASSERT_TRUE(session.WaitForQuiet(Timeout{200})) << step.name;
+    const WriteCounts after = session.ProgramWrites();
+    EXPECT_EQ(after.calls - before.calls, 1u) << step.name;
+    EXPECT_EQ(after.bytes - before.bytes, session.BytesReceived() - received) << step.name;
+  }
+  const WriteCounts idle = session.ProgramWrites();
+  ASSERT_TRUE(session.WaitForQuiet(Timeout{1000}));
+  EXPECT_EQ(session.ProgramWrites().calls, idle.calls);
   EndProgram(session);
 }
 

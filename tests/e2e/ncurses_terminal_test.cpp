@@ -158,13 +158,15 @@ TEST(NcursesTerminal, BadInputIsDroppedOrTakenWhole) {
   EXPECT_TRUE(ShowsPicture(session));
 }
 
-TEST(NcursesTerminal, WritesOnlyWhatChangedAndNothingWhileIdle) {
+TEST(NcursesTerminal, WritesOnlyWhatChangedInOneWriteAndNothingWhileIdle) {
   TerminalSession session(Probe());
   ASSERT_TRUE(Started(session));
   ASSERT_TRUE(session.WaitForQuiet(Timeout{200}));
   const size_t drawn = session.BytesReceived();
+  const WriteCounts idle = session.ProgramWrites();
   ASSERT_TRUE(session.WaitForQuiet(Timeout{1000}));
   EXPECT_EQ(session.BytesReceived(), drawn);
+  EXPECT_EQ(session.ProgramWrites().calls, idle.calls);
 
   session.SendKeys("a");
   ASSERT_TRUE(session.WaitForText(kKeyRow, "key 61"));
@@ -172,6 +174,19 @@ TEST(NcursesTerminal, WritesOnlyWhatChangedAndNothingWhileIdle) {
   // Two short rows changed; the whole picture took thousands of bytes.
   EXPECT_LT(session.BytesReceived() - drawn, 100u) << "first picture " << drawn << " bytes";
   EXPECT_GT(drawn, 1000u);
+  EXPECT_EQ(session.ProgramWrites().calls - idle.calls, 1u);
+
+  // A whole picture drawn again after a resize is one write too; the other one is the signal
+  // handler's byte into the pipe that reports the resize.
+  const WriteCounts before_resize = session.ProgramWrites();
+  const size_t before_repaint = session.BytesReceived();
+  session.Resize({90, 50});
+  ASSERT_TRUE(session.WaitForText(kCountRow, "resizes 1 size 90x50"));
+  ASSERT_TRUE(session.WaitForQuiet(Timeout{200}));
+  const WriteCounts after_resize = session.ProgramWrites();
+  EXPECT_EQ(after_resize.calls - before_resize.calls, 2u);
+  EXPECT_EQ(after_resize.bytes - before_resize.bytes, session.BytesReceived() - before_repaint + 1);
+  EXPECT_GT(session.BytesReceived() - before_repaint, 1000u);
 }
 
 TEST(NcursesTerminal, CursorShownOnlyWhenAsked) {
