@@ -3,7 +3,7 @@
 // The one service through which the program uses the screen and the keyboard: an 80 x 50
 // framebuffer with colours and a cursor, printing that wraps and scrolls, the key queue, and the
 // line input. It presents the framebuffer to the Terminal at most once per poll and always before
-// it blocks, and only when something changed.
+// it blocks, and only when a cell was written or the cursor moved since.
 
 #include <cstdint>
 #include <deque>
