@@ -100,12 +100,17 @@ TEST(Editor, EveryFrameIsOneWriteAndAnIdleEditorWritesNothing) {
     ASSERT_TRUE(session.WaitUntil(step.drawn, step.name));
     ASSERT_TRUE(session.WaitForQuiet(Timeout{200})) << step.name;
     const WriteCounts after = session.ProgramWrites();
+    if (!kExactWriteCounts) continue;
     EXPECT_EQ(after.calls - before.calls, 1u) << step.name;
     EXPECT_EQ(after.bytes - before.bytes, session.BytesReceived() - received) << step.name;
   }
   const WriteCounts idle = session.ProgramWrites();
+  const size_t received = session.BytesReceived();
   ASSERT_TRUE(session.WaitForQuiet(Timeout{1000}));
-  EXPECT_EQ(session.ProgramWrites().calls, idle.calls);
+  EXPECT_EQ(session.BytesReceived(), received);
+  if (kExactWriteCounts) {
+    EXPECT_EQ(session.ProgramWrites().calls, idle.calls);
+  }
   EndProgram(session);
 }
 

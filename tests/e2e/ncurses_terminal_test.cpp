@@ -166,7 +166,9 @@ TEST(NcursesTerminal, WritesOnlyWhatChangedInOneWriteAndNothingWhileIdle) {
   const WriteCounts idle = session.ProgramWrites();
   ASSERT_TRUE(session.WaitForQuiet(Timeout{1000}));
   EXPECT_EQ(session.BytesReceived(), drawn);
-  EXPECT_EQ(session.ProgramWrites().calls, idle.calls);
+  if (kExactWriteCounts) {
+    EXPECT_EQ(session.ProgramWrites().calls, idle.calls);
+  }
 
   session.SendKeys("a");
   ASSERT_TRUE(session.WaitForText(kKeyRow, "key 61"));
@@ -174,7 +176,9 @@ TEST(NcursesTerminal, WritesOnlyWhatChangedInOneWriteAndNothingWhileIdle) {
   // Two short rows changed; the whole picture took thousands of bytes.
   EXPECT_LT(session.BytesReceived() - drawn, 100u) << "first picture " << drawn << " bytes";
   EXPECT_GT(drawn, 1000u);
-  EXPECT_EQ(session.ProgramWrites().calls - idle.calls, 1u);
+  if (kExactWriteCounts) {
+    EXPECT_EQ(session.ProgramWrites().calls - idle.calls, 1u);
+  }
 
   // A whole picture drawn again after a resize is one write too; the other one is the signal
   // handler's byte into the pipe that reports the resize.

@@ -54,6 +54,16 @@ struct WriteCounts {
   uint64_t bytes = 0;
 };
 
+// AddressSanitizer's runtime probes memory with write() calls of its own, which the counts take
+// in too: exact counts only hold without it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kExactWriteCounts = false;
+#elif defined(__has_feature)
+inline constexpr bool kExactWriteCounts = !__has_feature(address_sanitizer);
+#else
+inline constexpr bool kExactWriteCounts = true;
+#endif
+
 struct ExitStatus {
   enum class Kind { Running, Exited, Signalled };
   Kind kind = Kind::Running;
