@@ -73,8 +73,10 @@ class FrameWriter {
     out_ += strings_.clear;
     shown_.pen = Pen{};
     shown_.pen_known = true;
-    shown_.cursor_row = 1;
-    shown_.cursor_column = 1;
+    // Clearing puts the cursor top left; without it every cell is simply drawn over.
+    const bool cleared = !strings_.clear.empty();
+    shown_.cursor_row = cleared ? 1 : 0;
+    shown_.cursor_column = cleared ? 1 : 0;
   }
 
   // The shortest way there: the terminal's move, a move to the right, or writing again the cells
