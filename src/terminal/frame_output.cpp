@@ -57,13 +57,13 @@ class FrameWriter {
       : shown_(shown), strings_(strings) {}
 
   void HideCursor() {
-    if (!shown_.cursor_visible) return;
+    if (shown_.cursor_visible == false) return;
     out_ += strings_.hide_cursor;
     shown_.cursor_visible = false;
   }
 
   void ShowCursor() {
-    if (shown_.cursor_visible) return;
+    if (shown_.cursor_visible == true) return;
     out_ += strings_.show_cursor;
     shown_.cursor_visible = true;
   }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ struct ShownFrame {
   bool pen_known = false;
   int cursor_row = 0;  // 0 when its place is unknown
   int cursor_column = 0;
-  bool cursor_visible = false;
+  std::optional<bool> cursor_visible = false;  // nothing after a resize: set it either way
 };
 
 struct FrameRequest {

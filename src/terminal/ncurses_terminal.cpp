@@ -88,8 +88,8 @@ class Terminfo {
 // the modes from before come back at the end.
 class RawModes {
  public:
-  explicit RawModes(const termios& saved) : saved_(saved) {
-    termios modes = saved;
+  explicit RawModes(const termios& saved) : saved_(saved), modes_(saved) {
+    termios& modes = modes_;
     modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
     modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR);
     modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
@@ -100,9 +100,11 @@ class RawModes {
   ~RawModes() { tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_); }
   RawModes(const RawModes&) = delete;
   RawModes& operator=(const RawModes&) = delete;
+  const termios& Modes() const { return modes_; }
 
  private:
   termios saved_;
+  termios modes_;
 };
 
 ColourMode ColoursOf() {
@@ -200,6 +202,8 @@ NcursesTerminal::State::State() {
                 TerminfoString("rmkx") + TerminfoString("rmcup");
   // Cancel (CAN) first ends any escape sequence the signal may have cut in two.
   restore.Arm(STDIN_FILENO, saved_modes, STDOUT_FILENO, "\x18" + leave_bytes);
+  // Back after a stop the frame is drawn anew, as after a resize.
+  restore.ArmResume(raw_modes.Modes(), TerminfoString("smcup") + TerminfoString("smkx"));
 
   KeyDecoderOptions options;
   options.terminal_keys = TerminfoKeys(TerminfoRawString);
@@ -233,6 +237,7 @@ void NcursesTerminal::State::ApplyNewSize() {
   shown.screen_known = false;
   shown.cursor_row = 0;
   shown.cursor_column = 0;
+  shown.cursor_visible.reset();
   notice.reset();
 }
 

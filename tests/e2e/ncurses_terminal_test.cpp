@@ -297,6 +297,29 @@ TEST(NcursesTerminal, RestoresTheTerminalOnEveryWayOut) {
   }
 }
 
+// A stop request gives the terminal back, then takes it over again and draws everything anew.
+// (The harness's program leads a session of its own, where the kernel drops the stop itself.)
+TEST(NcursesTerminal, StopRequestGivesTheTerminalBackAndTakesItAgain) {
+  TerminalSession session(Probe());
+  ASSERT_TRUE(Started(session));
+  ASSERT_TRUE(session.WaitForQuiet(Timeout{200}));
+  const size_t before = session.BytesReceived();
+  session.SendSignal(SIGTSTP);
+  ASSERT_TRUE(session.WaitUntil([&] { return session.BytesReceived() > before + 1000; },
+                                "the picture drawn again"));
+  ASSERT_TRUE(session.WaitForQuiet(Timeout{200}));
+  EXPECT_TRUE(ShowsPicture(session));
+  EXPECT_TRUE(session.AlternateScreen());
+  EXPECT_FALSE(session.CursorVisible());
+  // Keys come one by one again, unechoed: the program's modes are back.
+  session.SendKeys("ab");
+  EXPECT_TRUE(session.WaitForText(kCountRow, "keys 2 resizes 1"));
+  EXPECT_EQ(session.TrimmedRow(kKeyRow), "key 62");
+  session.SendKeys("\x11");
+  EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
+  EXPECT_TRUE(session.TerminalRestored());
+}
+
 TEST(NcursesTerminal, UnknownTerminalTypeEndsCleanly) {
   TerminalSession session(Probe({80, 50}, "no-such-terminal"));
   EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(70));

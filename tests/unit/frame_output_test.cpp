@@ -166,6 +166,12 @@ TEST(FrameBytes, TheCursorMovesOnlyWhenVisible) {
   EXPECT_EQ(Bytes(shown, Screen({"Xb", "    x"}), Marks(), {2, 6, true}), "{1,1}X{2,6}");
   // Hidden again before anything else is drawn, and not moved.
   EXPECT_EQ(Bytes(shown, Screen({"XY", "    x"}), Marks(), {1, 1, false}), "<hide>{1,2}Y");
+  // Not known after a resize: set either way.
+  for (const bool visible : {false, true}) {
+    shown.cursor_visible.reset();
+    EXPECT_EQ(Bytes(shown, Screen({"XY", "    x"}), Marks(), {1, 1, visible}),
+              visible ? "{1,1}<show>" : "<hide>");
+  }
 }
 
 TEST(NoticeBytes, ClearsAndShowsTheLinesInGrey) {
