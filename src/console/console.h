@@ -3,7 +3,7 @@
 // The one service through which the program uses the screen and the keyboard: an 80 x 50
 // framebuffer with colours and a cursor, printing that wraps and scrolls, the key queue, and the
 // line input. It presents the framebuffer to the Terminal at most once per poll and always before
-// it blocks, and only when something changed.
+// it blocks, and only when a cell was written or the cursor moved since.
 
 #include <cstdint>
 #include <deque>
@@ -73,6 +73,14 @@ class Console {
     int column = 0;
     bool cursor_visible = false;
   };
+  // What was last handed to the terminal.
+  struct Presented {
+    uint64_t version = ~uint64_t{0};
+    int row = 0;
+    int column = 0;
+    bool cursor_visible = false;
+    bool operator==(const Presented&) const = default;
+  };
 
   // Printing (console_print.cpp).
   void PrintCharacter(uint8_t character);
@@ -114,7 +122,7 @@ class Console {
   std::deque<std::string> keys_;
   bool refusing_keys_ = false;  // the queue was full; one beep per run of refused keys
 
-  Snapshot presented_;
+  Presented presented_;
   Snapshot idle_check_;
   bool force_present_ = false;  // the terminal lost what it showed (a resize, the notice)
 

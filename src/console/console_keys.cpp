@@ -20,9 +20,12 @@ bool Console::ChangedSince(Snapshot& snapshot) {
 }
 
 void Console::PresentIfChanged() {
-  if (!ChangedSince(presented_) && !force_present_) return;
+  // Only the counter and the cursor: the terminal finds which cells differ, once.
+  const Presented now{screen_version_, row_, std::min(column_, kScreenColumns), cursor_visible_};
+  if (now == presented_ && !force_present_) return;
   force_present_ = false;
-  terminal_.Present(screen_, presented_.row, presented_.column, cursor_visible_);
+  presented_ = now;
+  terminal_.Present(screen_, now.row, now.column, now.cursor_visible);
 }
 
 InputEvent::Kind Console::ReadOneEvent(int timeout_ms) {

@@ -1,7 +1,9 @@
 #pragma once
 
 // The real terminal: code page 437 shown as Unicode, the 16 text colours, PC key codes, and the
-// terminal restored on every way out (normal end, exceptions, SIGTERM, SIGHUP, fatal signals).
+// terminal restored on every way out (normal end, exceptions, SIGTERM, SIGHUP, fatal signals)
+// and while stopped. Each frame leaves in one write of only the cells that changed; of ncurses
+// only the terminal descriptions (terminfo) are used.
 
 #include <functional>
 #include <memory>

@@ -6,6 +6,9 @@
 // would have without a handler. A handler may do next to nothing, so the bytes to write and the
 // modes to set are handed over beforehand.
 //
+// A stop request (SIGTSTP) puts the terminal back the same way, stops, and on continuing takes
+// the terminal over again and reports a window-size change, so that everything is drawn anew.
+//
 // These handlers are the program's one piece of process-wide state: a signal reaches no object.
 // Only one TerminalRestore may exist at a time. While it does, window-size changes (SIGWINCH)
 // are reported through a descriptor to poll, since SIGWINCH is taken by the same table.
@@ -30,6 +33,8 @@ class TerminalRestore {
   // From now on a fatal signal writes `restore_bytes` to `output_fd` and sets `modes` on
   // `input_fd` before the process ends.
   void Arm(int input_fd, const termios& modes, int output_fd, std::string_view restore_bytes);
+  // After a stop the program's own modes and these bytes take the terminal over again.
+  void ArmResume(const termios& program_modes, std::string_view resume_bytes);
   void Disarm();
 
   // Readable after the window changed size; TakeResize empties it.

@@ -1,12 +1,10 @@
 #include "terminal/window_title.h"
 
-#include <curses.h>
-#include <term.h>
-
 #include <climits>
 #include <cstdint>
 #include <cwchar>
 
+#include "terminal/terminfo.h"
 #include "text/cp437.h"
 
 namespace {
@@ -44,7 +42,7 @@ void AppendInLocale(std::string& text, uint8_t byte) {
 }  // namespace
 
 bool HasWindowTitle() {
-  return tigetflag("XT") > 0;
+  return TerminfoFlag("XT");
 }
 
 std::string TitleSequence(std::string_view cp437_title, bool utf8) {

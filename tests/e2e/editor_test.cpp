@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,11 +47,63 @@ TEST(Editor, TypedTuneIsDrawnWithItsCount) {
   EXPECT_TRUE(session.WaitForRow(10, "592" + kCountSuffix));
   const char* const menu[] = {"", "1. Ohjeet", "2. Tallenna", "3. Avaa", "4. Lopeta", ""};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(session.TrimmedRow(4 + i), menu[i]) << 4 + i;
-  EXPECT_EQ(session.CursorRow(), 12);
-  EXPECT_EQ(session.CursorColumn(), 1);
-  session.SendKeys("\x7f\x7f");  // Backspace as terminals send it
+  EXPECT_FALSE(session.CursorVisible());  // and so never moved where the redraw leaves it
+  session.SendKeys("\x7f\x7f");           // Backspace as terminals send it
   ASSERT_TRUE(session.WaitForRow(1, "T125 C4   D4   E4   P4   <"));
   EXPECT_TRUE(session.WaitForRow(10, "594" + kCountSuffix));
+  EndProgram(session);
+}
+
+// However much of the screen a key changes, the new frame reaches the terminal in one write, so
+// the terminal never shows it half drawn; and an editor left alone writes nothing.
+TEST(Editor, EveryFrameIsOneWriteAndAnIdleEditorWritesNothing) {
+  TerminalSession session;
+  StartEditor(session);
+  ASSERT_TRUE(session.WaitForQuiet(Timeout{300}));
+  const auto song_is = [&](std::string song) {
+    return [&session, song] { return session.TrimmedRow(1) == song; };
+  };
+  const auto prompt_shows = [&](std::string entry) {
+    return [&session, entry] {
+      const std::string row = "Nuotin pituus (1-64): " + entry;
+      return session.TextAt(12, 1, row.size() + 1) == row + " " && session.CursorVisible() &&
+             session.CursorColumn() == static_cast<int>(row.size()) + 1;
+    };
+  };
+  struct Step {
+    const char* name;
+    const char* keys;
+    std::function<bool()> drawn;
+  };
+  const Step steps[] = {
+      {"a note", "c", song_is("T125 C4")},
+      {"the help page", "1",
+       [&] { return session.RowText(1).find("N\x84pp\x84in") != std::string::npos; }},
+      {"the editor again", "x", song_is("T125 C4")},
+      {"the length prompt, its cursor shown", "l", prompt_shows("")},
+      {"a digit typed", "8", prompt_shows("8")},
+      {"the prompt gone, the cursor hidden", "\r",
+       [&] { return session.TrimmedRow(12).empty() && !session.CursorVisible(); }},
+      {"a note of the new length", "d", song_is("T125 C4   D8")},
+  };
+  for (const Step& step : steps) {
+    const WriteCounts before = session.ProgramWrites();
+    const size_t received = session.BytesReceived();
+    session.SendKeys(step.keys);
+    ASSERT_TRUE(session.WaitUntil(step.drawn, step.name));
+    ASSERT_TRUE(session.WaitForQuiet(Timeout{200})) << step.name;
+    const WriteCounts after = session.ProgramWrites();
+    if (!kExactWriteCounts) continue;
+    EXPECT_EQ(after.calls - before.calls, 1u) << step.name;
+    EXPECT_EQ(after.bytes - before.bytes, session.BytesReceived() - received) << step.name;
+  }
+  const WriteCounts idle = session.ProgramWrites();
+  const size_t received = session.BytesReceived();
+  ASSERT_TRUE(session.WaitForQuiet(Timeout{1000}));
+  EXPECT_EQ(session.BytesReceived(), received);
+  if (kExactWriteCounts) {
+    EXPECT_EQ(session.ProgramWrites().calls, idle.calls);
+  }
   EndProgram(session);
 }
 
@@ -160,7 +213,6 @@ TEST(Editor, HeldKeyAddsANoteEachRepeat) {
   ASSERT_TRUE(
       session.WaitForRow(28, std::to_string(599 - kRepeats) + kCountSuffix, Timeout(60000)));
   ExpectSongRows(session, "T125 " + Repeat("D64  ", kRepeats));
-  EXPECT_EQ(session.CursorRow(), 30);
   EndProgram(session);
 }
 
@@ -201,7 +253,6 @@ TEST(Editor, NotesPastTheLimitStopThere) {
   ASSERT_TRUE(session.WaitForRow(47, full));
   EXPECT_TRUE(session.WaitForRow(48, ""));
   ExpectSongRows(session, "T125 " + Repeat("E64  ", 599));
-  EXPECT_EQ(session.CursorRow(), 48);
   EndProgram(session);
 }
 

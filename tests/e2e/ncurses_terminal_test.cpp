@@ -164,13 +164,17 @@ TEST(NcursesTerminal, BadInputIsDroppedOrTakenWhole) {
   EXPECT_TRUE(ShowsPicture(session));
 }
 
-TEST(NcursesTerminal, WritesOnlyWhatChangedAndNothingWhileIdle) {
+TEST(NcursesTerminal, WritesOnlyWhatChangedInOneWriteAndNothingWhileIdle) {
   TerminalSession session(Probe());
   ASSERT_TRUE(Started(session));
   ASSERT_TRUE(session.WaitForQuiet(Timeout{200}));
   const size_t drawn = session.BytesReceived();
+  const WriteCounts idle = session.ProgramWrites();
   ASSERT_TRUE(session.WaitForQuiet(Timeout{1000}));
   EXPECT_EQ(session.BytesReceived(), drawn);
+  if (kExactWriteCounts) {
+    EXPECT_EQ(session.ProgramWrites().calls, idle.calls);
+  }
 
   session.SendKeys("a");
   ASSERT_TRUE(session.WaitForText(kKeyRow, "key 61"));
@@ -178,6 +182,21 @@ TEST(NcursesTerminal, WritesOnlyWhatChangedAndNothingWhileIdle) {
   // Two short rows changed; the whole picture took thousands of bytes.
   EXPECT_LT(session.BytesReceived() - drawn, 100u) << "first picture " << drawn << " bytes";
   EXPECT_GT(drawn, 1000u);
+  if (kExactWriteCounts) {
+    EXPECT_EQ(session.ProgramWrites().calls - idle.calls, 1u);
+  }
+
+  // A whole picture drawn again after a resize is one write too; the other one is the signal
+  // handler's byte into the pipe that reports the resize.
+  const WriteCounts before_resize = session.ProgramWrites();
+  const size_t before_repaint = session.BytesReceived();
+  session.Resize({90, 50});
+  ASSERT_TRUE(session.WaitForText(kCountRow, "resizes 1 size 90x50"));
+  ASSERT_TRUE(session.WaitForQuiet(Timeout{200}));
+  const WriteCounts after_resize = session.ProgramWrites();
+  EXPECT_EQ(after_resize.calls - before_resize.calls, 2u);
+  EXPECT_EQ(after_resize.bytes - before_resize.bytes, session.BytesReceived() - before_repaint + 1);
+  EXPECT_GT(session.BytesReceived() - before_repaint, 1000u);
 }
 
 TEST(NcursesTerminal, CursorShownOnlyWhenAsked) {
@@ -282,6 +301,29 @@ TEST(NcursesTerminal, RestoresTheTerminalOnEveryWayOut) {
     EXPECT_EQ(session.WaitForExit(), c.status) << c.name;
     EXPECT_TRUE(session.TerminalRestored()) << c.name;
   }
+}
+
+// A stop request gives the terminal back, then takes it over again and draws everything anew.
+// (The harness's program leads a session of its own, where the kernel drops the stop itself.)
+TEST(NcursesTerminal, StopRequestGivesTheTerminalBackAndTakesItAgain) {
+  TerminalSession session(Probe());
+  ASSERT_TRUE(Started(session));
+  ASSERT_TRUE(session.WaitForQuiet(Timeout{200}));
+  const size_t before = session.BytesReceived();
+  session.SendSignal(SIGTSTP);
+  ASSERT_TRUE(session.WaitUntil([&] { return session.BytesReceived() > before + 1000; },
+                                "the picture drawn again"));
+  ASSERT_TRUE(session.WaitForQuiet(Timeout{200}));
+  EXPECT_TRUE(ShowsPicture(session));
+  EXPECT_TRUE(session.AlternateScreen());
+  EXPECT_FALSE(session.CursorVisible());
+  // Keys come one by one again, unechoed: the program's modes are back.
+  session.SendKeys("ab");
+  EXPECT_TRUE(session.WaitForText(kCountRow, "keys 2 resizes 1"));
+  EXPECT_EQ(session.TrimmedRow(kKeyRow), "key 62");
+  session.SendKeys("\x11");
+  EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
+  EXPECT_TRUE(session.TerminalRestored());
 }
 
 TEST(NcursesTerminal, UnknownTerminalTypeEndsCleanly) {

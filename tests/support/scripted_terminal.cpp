@@ -66,6 +66,10 @@ std::string RowText(const Framebuffer& screen, int row) {
 
 void ScriptedTerminal::Present(const Framebuffer& screen, int cursor_row, int cursor_column,
                                bool cursor_visible) {
+  if (present_count_ == 0 || showing_notice_ || screen != shown_ || cursor_row != cursor_row_ ||
+      cursor_column != cursor_column_ || cursor_visible != cursor_visible_) {
+    ++new_frame_count_;
+  }
   shown_ = screen;
   cursor_row_ = cursor_row;
   cursor_column_ = cursor_column;

@@ -49,6 +49,9 @@ class ScriptedTerminal final : public Terminal {
   bool CursorVisible() const { return cursor_visible_; }
 
   int PresentCount() const { return present_count_; }
+  // Presents that showed something else than the one before: a real terminal writes nothing
+  // for the others.
+  int NewFrameCount() const { return new_frame_count_; }
   int BeepCount() const { return beep_count_; }
   int SizeNoticeCount() const { return size_notice_count_; }
   TerminalSize NoticeFound() const { return notice_found_; }
@@ -86,6 +89,7 @@ class ScriptedTerminal final : public Terminal {
   bool showing_notice_ = false;
   TerminalSize notice_found_;
   int present_count_ = 0;
+  int new_frame_count_ = 0;
   int beep_count_ = 0;
   int size_notice_count_ = 0;
   int size_request_count_ = 0;

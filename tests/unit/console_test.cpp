@@ -300,7 +300,7 @@ TEST(ConsolePresent, OnlyWhenSomethingChanged) {
   Console console(terminal);
   console.PrintText("hello");
   console.PollKey();
-  EXPECT_EQ(terminal.PresentCount(), 1);
+  EXPECT_EQ(terminal.NewFrameCount(), 1);
   EXPECT_EQ(terminal.RowText(1), "hello");
   EXPECT_FALSE(terminal.CursorVisible());
 
@@ -312,21 +312,21 @@ TEST(ConsolePresent, OnlyWhenSomethingChanged) {
     console.PrintText("hello");
     console.PollKey();
   }
-  EXPECT_EQ(terminal.PresentCount(), 1);
+  EXPECT_EQ(terminal.NewFrameCount(), 1);
 
   console.MoveCursor(3, 4);  // the cursor alone is a change
   console.PollKey();
-  EXPECT_EQ(terminal.PresentCount(), 2);
+  EXPECT_EQ(terminal.NewFrameCount(), 2);
   EXPECT_EQ(terminal.CursorRow(), 3);
   EXPECT_EQ(terminal.CursorColumn(), 4);
 
   console.SetForeground(2);  // a colour nobody used yet changes nothing shown
   console.PollKey();
-  EXPECT_EQ(terminal.PresentCount(), 2);
+  EXPECT_EQ(terminal.NewFrameCount(), 2);
   console.PrintText("x");
   console.PollKey();
   EXPECT_EQ(terminal.ForegroundAt(3, 4), 2);
-  EXPECT_EQ(terminal.PresentCount(), 3);
+  EXPECT_EQ(terminal.NewFrameCount(), 3);
 }
 
 TEST(ConsolePresent, OncePerPollAndBeforeBlocking) {

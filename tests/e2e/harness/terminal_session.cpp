@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -332,6 +333,18 @@ void TerminalSession::Resize(ScreenSize size) {
 
 void TerminalSession::SendSignal(int signal_number) {
   kill(pid_, signal_number);
+}
+
+WriteCounts TerminalSession::ProgramWrites() const {
+  WriteCounts counts;
+  std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+  std::string name;
+  uint64_t value = 0;
+  while (io >> name >> value) {
+    if (name == "syscw:") counts.calls = value;
+    if (name == "wchar:") counts.bytes = value;
+  }
+  return counts;
 }
 
 testing::AssertionResult TerminalSession::TerminalRestored() {

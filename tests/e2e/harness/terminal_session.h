@@ -16,6 +16,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -45,6 +46,23 @@ struct SessionOptions {
   // terminals do; by default the request is noted and refused, as most do.
   bool grant_size_requests = false;
 };
+
+// The program's own write() calls (of every thread) and the bytes they took, as the kernel
+// counts them.
+struct WriteCounts {
+  uint64_t calls = 0;
+  uint64_t bytes = 0;
+};
+
+// AddressSanitizer's runtime probes memory with write() calls of its own, which the counts take
+// in too: exact counts only hold without it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kExactWriteCounts = false;
+#elif defined(__has_feature)
+inline constexpr bool kExactWriteCounts = !__has_feature(address_sanitizer);
+#else
+inline constexpr bool kExactWriteCounts = true;
+#endif
 
 struct ExitStatus {
   enum class Kind { Running, Exited, Signalled };
@@ -83,6 +101,8 @@ class TerminalSession {
   std::string Dump() const { return screen_->Dump(); }
   // Everything the program has written to the terminal so far.
   size_t BytesReceived() const { return bytes_received_; }
+  // What the running program has written so far, its terminal and any file alike.
+  WriteCounts ProgramWrites() const;
 
   // Waiting. Each reads the program's output until the condition holds or the time is up; the
   // failure message holds the screen.
