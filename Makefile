@@ -3,7 +3,8 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev libsdl2-dev \
-            libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev
+            libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev zlib1g-dev console-setup-linux \
+            console-data xvfb xdotool x11-apps xterm
 
 # The tests that run threads against the tone queue, for the thread-sanitizer build.
 THREAD_TEST_PROGRAMS := tone_queue_test silent_output_test sdl_output_test music_player_test
