@@ -174,7 +174,10 @@ std::optional<InputEvent> SdlWindowTerminal::State::Handle(const SDL_Event& even
       break;
     case SDL_KEYDOWN: {
       const KeyMeaning meaning = MeaningOfKey(event.key.keysym.sym, event.key.keysym.mod);
-      text_expected = meaning.kind == KeyMeaning::Kind::Text;
+      // A modifier alone may come before a character whose key SDL does not know (then only
+      // its text arrives); a combination that follows sets this again.
+      text_expected =
+          meaning.kind == KeyMeaning::Kind::Text || meaning.kind == KeyMeaning::Kind::Modifier;
       switch (meaning.kind) {
         case KeyMeaning::Kind::Key:
           keys.push_back(meaning.key);
