@@ -70,6 +70,36 @@ TEST(Window, MenuInGreenOnBlack) {
   EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0));
 }
 
+// A window of another shape shows the picture at 4:3 in its middle, black on both sides.
+TEST(Window, ResizedWindowKeepsThePictureAtFourToThree) {
+  SKIP_WITHOUT_X_TOOLS();
+  WindowOptions options;
+  options.screen = "1600x1200x24";
+  WindowSession window(options);
+  ASSERT_TRUE(window.WaitForScreen(kMenuRows, 2));
+  RunOnDisplay(window.DisplayName(), {"xdotool", "windowmove", window.WindowId(), "0", "0"});
+  RunOnDisplay(window.DisplayName(), {"xdotool", "windowsize", window.WindowId(), "1500", "960"});
+  RgbImage image;
+  ASSERT_TRUE(window.WaitUntil(
+      [&](const WindowScreen&) {
+        image = window.Screenshot();
+        return image.width == 1500 && image.height == 960;
+      },
+      "the new size"));
+  ASSERT_TRUE(window.WaitForScreen(kMenuRows, 2));
+  // 960 rows high: 1280 wide, from column 110; the menu's text starts at its left edge.
+  const WindowScreen screen = window.Screen();
+  EXPECT_EQ(screen.ForegroundAt(5, 1), 2);
+  image = window.Screenshot();
+  bool black_sides = true;
+  for (int y = 0; y < 960; ++y) {
+    for (int x : {0, 109, 1390, 1499}) black_sides = black_sides && image.At(x, y) == 0;
+  }
+  EXPECT_TRUE(black_sides);
+  window.Keys({"4"});
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0));
+}
+
 TEST(Window, HelpPageAndBack) {
   SKIP_WITHOUT_X_TOOLS();
   WindowSession window;
@@ -184,6 +214,34 @@ TEST(Window, NordicLettersAndTheBreakInALineInput) {
       "the break"));
   window.Keys({"x"});
   EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0));
+}
+
+// The window sees a modifier pressed alone: it ends a wait for a key press and gives no key.
+// At the random note's question that means "no", and the random note comes at once.
+TEST(Window, ModifierAloneEndsTheWaitForAKeyPress) {
+  SKIP_WITHOUT_X_TOOLS();
+  for (const char* modifier : {"Shift_L", "Control_R", "Alt_L"}) {
+    WindowSession window;
+    StartEditor(window);
+    window.Keys({"r"});
+    ASSERT_TRUE(window.WaitUntil(
+        [](const WindowScreen& s) {
+          for (int row = 1; row <= 50; ++row) {
+            if (s.RowText(row) == "Satunnaista my\x94s oktaavi(K/E)?") return true;
+          }
+          return false;
+        },
+        "the question"));
+    window.Keys({modifier});
+    EXPECT_TRUE(window.WaitUntil(
+        [](const WindowScreen& s) {
+          const std::string row = s.RowText(1);
+          return row.size() == 7 && row.starts_with("T125 ") && row[5] >= 'A' && row[5] <= 'G';
+        },
+        std::string("a random note after ") + modifier));
+    window.Keys({"4"});
+    EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0));
+  }
 }
 
 // C and D played forwards: the red highlight on each state that stands for a whole part.
