@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev libsdl2-dev \
-            libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev zlib1g-dev libx11-dev console-setup-linux \
+            libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev zlib1g-dev libx11-dev libxtst-dev libxdamage-dev console-setup-linux \
             console-data xvfb xdotool x11-apps xterm
 
 # The tests that run threads against the tone queue, for the thread-sanitizer build.

@@ -57,6 +57,9 @@ class SdlVideo {
   SdlVideo() {
     // SIGINT and SIGTERM keep their usual meaning instead of becoming quit events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The picture is scaled here already; the window's own pixels go straight to the display
+    // (with X11, shared memory), without a GPU context and its threads.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) SdlFailure("SDL video");
   }
   ~SdlVideo() {

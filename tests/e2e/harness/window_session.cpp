@@ -150,7 +150,8 @@ bool WindowSession::ToolsInstalled() {
   return OnPath("Xvfb") && OnPath("xdotool") && OnPath("xwd");
 }
 
-WindowSession::WindowSession(WindowOptions options) : display_(options.screen) {
+WindowSession::WindowSession(WindowOptions options) : display_name_(options.display) {
+  if (display_name_.empty()) display_name_ = own_display_.emplace(options.screen).Name();
   std::string pattern = (std::filesystem::temp_directory_path() / "lurutin-window-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     throw std::system_error(errno, std::generic_category(), "mkdtemp");
@@ -163,7 +164,7 @@ WindowSession::WindowSession(WindowOptions options) : display_(options.screen) {
       {"HOME", directory_.string()},
       {"LANG", "C.UTF-8"},
       {"LC_ALL", "C.UTF-8"},
-      {"DISPLAY", display_.Name()},
+      {"DISPLAY", display_name_},
       {"SDL_AUDIODRIVER", options.audio_driver},
   };
   for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
@@ -230,12 +231,12 @@ testing::AssertionResult WindowSession::WaitForWindow(Timeout timeout) {
                                          << Output();
     }
     try {
-      const std::string found = RunOnDisplay(
-          display_.Name(), {"xdotool", "search", "--onlyvisible", "--name", "^Lurutin"});
+      const std::string found =
+          RunOnDisplay(display_name_, {"xdotool", "search", "--onlyvisible", "--name", "^Lurutin"});
       if (!found.empty()) {
         window_id_ = found.substr(0, found.find('\n'));
         // Keys go where the keyboard focus is: on the window.
-        RunOnDisplay(display_.Name(), {"xdotool", "windowfocus", window_id_});
+        RunOnDisplay(display_name_, {"xdotool", "windowfocus", window_id_});
         return testing::AssertionSuccess();
       }
     } catch (const std::runtime_error&) {
@@ -248,7 +249,7 @@ testing::AssertionResult WindowSession::WaitForWindow(Timeout timeout) {
 
 RgbImage WindowSession::Screenshot() {
   if (!WaitForWindow()) throw std::runtime_error("no window");
-  return ParseXwd(RunOnDisplay(display_.Name(), {"xwd", "-silent", "-id", window_id_}));
+  return ParseXwd(RunOnDisplay(display_name_, {"xwd", "-silent", "-id", window_id_}));
 }
 
 WindowScreen WindowSession::Screen() {
@@ -299,18 +300,18 @@ void WindowSession::Keys(const std::vector<std::string>& names) {
   if (!WaitForWindow()) throw std::runtime_error("no window");
   std::vector<std::string> command = {"xdotool", "key", "--delay", "20"};
   command.insert(command.end(), names.begin(), names.end());
-  RunOnDisplay(display_.Name(), command);
+  RunOnDisplay(display_name_, command);
 }
 
 void WindowSession::Type(std::string_view utf8) {
   if (!WaitForWindow()) throw std::runtime_error("no window");
-  RunOnDisplay(display_.Name(), {"xdotool", "type", "--delay", "20", std::string(utf8)});
+  RunOnDisplay(display_name_, {"xdotool", "type", "--delay", "20", std::string(utf8)});
 }
 
 void WindowSession::Close() {
   if (!WaitForWindow()) throw std::runtime_error("no window");
-  Display* display = XOpenDisplay(display_.Name().c_str());
-  if (display == nullptr) throw std::runtime_error("cannot open " + display_.Name());
+  Display* display = XOpenDisplay(display_name_.c_str());
+  if (display == nullptr) throw std::runtime_error("cannot open " + display_name_);
   const ::Window window = std::stoul(window_id_);
   XEvent event{};
   event.xclient.type = ClientMessage;

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +31,8 @@ struct WindowOptions {
   std::string audio_driver = "dummy";
   std::vector<std::pair<std::string, std::string>> environment;
   std::string screen = "1280x1024x24";
+  // An X server already running (":N"); empty for one of the session's own.
+  std::string display;
 };
 
 // An Xvfb server on a display number it picks itself; ended with the object.
@@ -82,14 +85,15 @@ class WindowSession {
   ExitStatus WaitForExit(Timeout timeout = kDefaultTimeout);
   bool Running();
   pid_t Pid() const { return pid_; }
-  const std::string& DisplayName() const { return display_.Name(); }
+  const std::string& DisplayName() const { return display_name_; }
   const std::string& WindowId() const { return window_id_; }
   const std::filesystem::path& WorkingDirectory() const { return directory_; }
   // What the program wrote to its standard output and error.
   std::string Output() const;
 
  private:
-  XDisplay display_;
+  std::optional<XDisplay> own_display_;
+  std::string display_name_;
   std::filesystem::path directory_;
   pid_t pid_ = -1;
   ExitStatus status_;
