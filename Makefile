@@ -16,7 +16,7 @@ FUZZ_TEST_RUNS ?= 20000
 FUZZ_RUNS ?= 10000000
 FUZZ_MAX_LEN ?= 512
 
-.PHONY: deps build run test test-plain test-sanitized test-thread test-fuzz fuzz bench clean
+.PHONY: deps build run screenshots test test-plain test-sanitized test-thread test-fuzz fuzz bench clean
 
 deps:
 	@missing=""; \
@@ -35,6 +35,10 @@ build: deps
 
 run: build
 	@./$(BUILD_DIR)/lurutin
+
+# The README's pictures of the window, drawn by the window's own code.
+screenshots: build
+	@./$(BUILD_DIR)/lurutin_screenshots docs
 
 # Every test; then all of them again under AddressSanitizer and UndefinedBehaviorSanitizer, the
 # threaded ones under ThreadSanitizer, and a short run of every fuzz target over its corpus.
