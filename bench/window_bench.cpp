@@ -55,12 +55,19 @@ double CpuSeconds(pid_t pid) {
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// An X error (the window gone in the middle) leaves the figure without a value instead of
+// ending the benchmark.
+int IgnoreXError(Display*, XErrorEvent*) {
+  return 0;
+}
+
 // Key presses sent through XTest, the window's next change seen through DAMAGE: the time from a
 // key to the pixels of its effect standing in the X server.
 class KeyToFrame {
  public:
   KeyToFrame(const std::string& display_name, const std::string& window_id)
       : display_(XOpenDisplay(display_name.c_str())), window_(std::stoul(window_id)) {
+    XSetErrorHandler(IgnoreXError);
     int event_base = 0, error_base = 0;
     if (display_ == nullptr || !XDamageQueryExtension(display_, &event_base, &error_base)) return;
     int major = 0, minor = 0;

@@ -98,7 +98,7 @@ struct SdlWindowTerminal::State {
   std::optional<PictureScaler> scaler;
 
   std::deque<std::string> keys;
-  bool text_expected = true;  // the last key pressed brings its character as text input
+  uint16_t modifiers = 0;  // held as of the last key event handled
 };
 
 SdlWindowTerminal::State::State() {
@@ -176,11 +176,8 @@ std::optional<InputEvent> SdlWindowTerminal::State::Handle(const SDL_Event& even
       }
       break;
     case SDL_KEYDOWN: {
+      modifiers = event.key.keysym.mod;
       const KeyMeaning meaning = MeaningOfKey(event.key.keysym.sym, event.key.keysym.mod);
-      // A modifier alone may come before a character whose key SDL does not know (then only
-      // its text arrives); a combination that follows sets this again.
-      text_expected =
-          meaning.kind == KeyMeaning::Kind::Text || meaning.kind == KeyMeaning::Kind::Modifier;
       switch (meaning.kind) {
         case KeyMeaning::Kind::Key:
           keys.push_back(meaning.key);
@@ -197,9 +194,12 @@ std::optional<InputEvent> SdlWindowTerminal::State::Handle(const SDL_Event& even
       }
       break;
     }
+    case SDL_KEYUP:
+      modifiers = event.key.keysym.mod;
+      break;
     case SDL_TEXTINPUT:
-      // Alt or Ctrl with a character key was taken as a key combination already.
-      if (text_expected) {
+      // With Ctrl or Alt held the key was a combination (or nothing), not a character.
+      if ((modifiers & (KMOD_CTRL | KMOD_ALT)) == 0) {
         for (std::string& key : TextInputKeys(event.text.text)) keys.push_back(std::move(key));
       }
       break;

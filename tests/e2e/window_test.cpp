@@ -189,9 +189,10 @@ TEST(Window, NordicLettersAndTheBreakInALineInput) {
         return false;
       },
       "the file name prompt"));
-  // As on a Finnish keyboard: the capitals with Shift.
-  window.Keys(
-      {"adiaeresis", "odiaeresis", "aring", "shift+Adiaeresis", "shift+Odiaeresis", "shift+Aring"});
+  // Alt and Ctrl with a letter are keys without a role here: their letters are not typed.
+  // The Nordic letters as on a Finnish keyboard, the capitals with Shift.
+  window.Keys({"alt+a", "ctrl+b", "adiaeresis", "odiaeresis", "aring", "shift+Adiaeresis",
+               "shift+Odiaeresis", "shift+Aring"});
   ASSERT_TRUE(window.WaitUntil(
       [](const WindowScreen& s) {
         for (int row = 1; row <= 50; ++row) {
