@@ -67,7 +67,7 @@ TEST(Window, MenuInGreenOnBlack) {
   }
   EXPECT_FALSE(screen.Cursor().has_value());
   window.Keys({"4"});
-  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0));
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
 }
 
 // A window of another shape shows the picture at 4:3 in its middle, black on both sides.
@@ -97,7 +97,7 @@ TEST(Window, ResizedWindowKeepsThePictureAtFourToThree) {
   }
   EXPECT_TRUE(black_sides);
   window.Keys({"4"});
-  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0));
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
 }
 
 TEST(Window, HelpPageAndBack) {
@@ -121,7 +121,7 @@ TEST(Window, HelpPageAndBack) {
   window.Keys({"space"});
   ASSERT_TRUE(window.WaitForScreen(kMenuRows, 2));
   window.Keys({"Escape"});
-  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0));
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
 }
 
 TEST(Window, EditorAfterAFewNotesAsInTheTerminal) {
@@ -136,7 +136,7 @@ TEST(Window, EditorAfterAFewNotesAsInTheTerminal) {
   ASSERT_TRUE(terminal.WaitForQuiet(Timeout(300)));
   EXPECT_TRUE(ShowsWhatTheTerminalShows(window, terminal));
   window.Keys({"4"});
-  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0));
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
 }
 
 // The note length prompt, edited with Insert, End, Backspace, Home, Delete and the arrows; the
@@ -171,7 +171,7 @@ TEST(Window, LineInputWithEditingKeys) {
   ASSERT_TRUE(terminal.WaitForQuiet(Timeout(300)));
   EXPECT_TRUE(ShowsWhatTheTerminalShows(window, terminal));
   window.Keys({"4"});
-  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0));
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
 }
 
 // Typed a-umlaut and its kin reach a line input as their code page 437 characters, and Ctrl+C
@@ -214,7 +214,7 @@ TEST(Window, NordicLettersAndTheBreakInALineInput) {
       },
       "the break"));
   window.Keys({"x"});
-  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0));
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
 }
 
 // The window sees a modifier pressed alone: it ends a wait for a key press and gives no key.
@@ -241,7 +241,7 @@ TEST(Window, ModifierAloneEndsTheWaitForAKeyPress) {
         },
         std::string("a random note after ") + modifier));
     window.Keys({"4"});
-    EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0));
+    EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
   }
 }
 
@@ -270,7 +270,7 @@ TEST(Window, PlaybackHighlightMoves) {
       },
       "the editor back in green"));
   window.Keys({"4"});
-  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0));
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
 }
 
 // Closing the window ends the program as a hang-up of its terminal would.
@@ -303,7 +303,7 @@ TEST(Window, NoteKeySoundsItsNote) {
     ASSERT_TRUE(window.WaitForRow(1, "T125 C4"));
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     window.Keys({"4"});
-    ASSERT_EQ(window.WaitForExit(), ExitStatus::Code(0));
+    ASSERT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
     samples = ReadCapturedSamples(window.WorkingDirectory() / "capture.raw");
   }
   const std::vector<CapturedTone> tones = FindTones(samples, kRateHz);
