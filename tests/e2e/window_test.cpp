@@ -288,6 +288,20 @@ TEST(Window, ClosingTheWindowEndsTheProgram) {
   }
 }
 
+// Asked for a window where there is no display, the program says so and ends at once.
+TEST(Window, NoDisplayNoWindow) {
+  SessionOptions options;
+  options.arguments = {"--window"};
+  TerminalSession terminal(options);
+  EXPECT_EQ(terminal.WaitForExit(), ExitStatus::Code(1));
+  bool said = false;
+  for (int row = 1; row <= 50; ++row) {
+    said = said ||
+           terminal.TrimmedRow(row) == "lurutin: cannot open a window: no display to open it on";
+  }
+  EXPECT_TRUE(said) << terminal.Dump();
+}
+
 // Pressing c in a new song sounds C of octave 1 (131 Hz) for 252 ticks, as in the terminal.
 TEST(Window, NoteKeySoundsItsNote) {
   SKIP_WITHOUT_X_TOOLS();
