@@ -4,10 +4,13 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
-# What the program needs to build and run, and what only the tests, fuzzing and benchmarks need.
-PROGRAM_PACKAGES := cmake ninja-build g++ pkg-config libncurses-dev libsdl2-dev
+# What the program needs to build and run (the window's font included), and what only the tests,
+# fuzzing and benchmarks need (an X server, typed keys and screenshots for the window's tests).
+PROGRAM_PACKAGES := cmake ninja-build g++ pkg-config libncurses-dev libsdl2-dev zlib1g-dev \
+                    console-setup-linux console-data
 TEST_PACKAGES := clang libclang-rt-14-dev libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev \
-                 sox man-db groff-base
+                 sox man-db groff-base libx11-dev libxtst-dev libxdamage-dev xvfb xdotool \
+                 x11-apps xterm
 CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 # The project's own builds: every test and benchmark, and warnings are errors.
 TEST_CONFIGURE := $(CONFIGURE) -DLURUTIN_TESTS=ON -DLURUTIN_WERROR=ON
@@ -22,8 +25,8 @@ FUZZ_TEST_RUNS ?= 20000
 FUZZ_RUNS ?= 10000000
 FUZZ_MAX_LEN ?= 512
 
-.PHONY: deps test-deps build build-tests run test test-plain test-sanitized test-thread test-fuzz \
-        build-fuzz fuzz bench install uninstall clean
+.PHONY: deps test-deps build build-tests run screenshots test test-plain test-sanitized test-thread \
+        test-fuzz build-fuzz fuzz bench install uninstall clean
 
 # $(call install-packages,LIST): installs those packages of LIST that are missing.
 install-packages = @missing=""; \
@@ -33,7 +36,8 @@ install-packages = @missing=""; \
 	if [ -n "$$missing" ]; then \
 	  sudo=""; [ "$$(id -u)" -eq 0 ] || sudo=sudo; \
 	  echo "Installing:$$missing"; \
-	  $$sudo apt-get update && $$sudo apt-get install -y --no-install-recommends $$missing; \
+	  $$sudo apt-get update && \
+	  $$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	fi
 
 deps:
@@ -66,6 +70,10 @@ uninstall:
 	  file="$(DESTDIR)$${file#.}"; [ -e "$$file" ] || [ -L "$$file" ] || continue; \
 	  echo "-- Removing: $$file"; rm -f "$$file"; \
 	done; rm -rf "$$scratch"
+
+# The README's pictures of the window, drawn by the window's own code.
+screenshots: build-tests
+	@./$(BUILD_DIR)/lurutin_screenshots docs
 
 # Every test; then all of them again under AddressSanitizer and UndefinedBehaviorSanitizer, the
 # threaded ones under ThreadSanitizer, and a short run of every fuzz target over its corpus.

@@ -30,7 +30,7 @@ for heading in NAME SYNOPSIS OPTIONS KEYS FILES ENVIRONMENT "EXIT STATUS"; do
 done
 
 desktop="$stage/usr/local/share/applications/lurutin.desktop"
-for line in '[Desktop Entry]' 'Type=Application' 'Terminal=true'; do
+for line in '[Desktop Entry]' 'Type=Application' 'Terminal=false' 'Exec=lurutin --window %f'; do
   grep -qxF "$line" "$desktop" || { echo "the desktop entry lacks $line"; exit 1; }
 done
 grep -q '^Exec=lurutin' "$desktop" || { echo "the desktop entry starts no lurutin"; exit 1; }

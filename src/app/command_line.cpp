@@ -33,6 +33,12 @@ constexpr Option kOptions[] = {
     {"--play", "", Action::kPlay, Nothing, "play one pass of SONG without the full-screen program"},
     {"--reverse", "", Action::kRun, [](CommandLine& c, std::string_view) { c.reverse = true; },
      "with --wav, --midi or --play: the pass runs backwards"},
+    {"--window", "", Action::kRun,
+     [](CommandLine& c, std::string_view) { c.screen = CommandLine::Screen::kWindow; },
+     "show the screen in a window of its own"},
+    {"--terminal", "", Action::kRun,
+     [](CommandLine& c, std::string_view) { c.screen = CommandLine::Screen::kTerminal; },
+     "show the screen in the terminal, even where a window could open"},
     {"--help", "", Action::kHelp, Nothing, "show this help and end"},
     {"--version", "", Action::kVersion, Nothing, "show the version and end"},
 };
@@ -139,12 +145,13 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
 
 std::string UsageText() {
   std::string text =
-      "Usage: lurutin [SONG]\n"
+      "Usage: lurutin [--window | --terminal] [SONG]\n"
       "       lurutin --wav OUT.wav [--reverse] SONG\n"
       "       lurutin --midi OUT.mid [--reverse] SONG\n"
       "       lurutin --play [--reverse] SONG\n"
       "\n"
-      "A one-voice square-wave music composer for an 80 x 50 character terminal.\n"
+      "A one-voice square-wave music composer for an 80 x 50 character screen: a terminal\n"
+      "of that size, or a window of its own (the default where there is no terminal).\n"
       "Without SONG it starts at the main menu; with SONG (a .mus, .txt or .bas file)\n"
       "it starts in the editor with that song opened.\n"
       "\n"
@@ -167,6 +174,7 @@ std::string UsageText() {
       "  SDL_AUDIODRIVER  the sound driver (pulseaudio, pipewire, alsa, disk, ...)\n"
       "  SDL_DISKAUDIOFILE  where the disk driver writes its samples\n"
       "  TERM             the terminal type, for the full-screen program\n"
+      "  DISPLAY, WAYLAND_DISPLAY  the display the window opens on\n"
       "\n"
       "Exit status: 0 done, 1 a song or output file could not be used, 2 a wrong command line.\n";
   return text;

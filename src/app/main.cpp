@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/back_end_choice.h"
 #include "app/command_line.h"
 #include "app/command_report.h"
 #include "app/main_menu.h"
@@ -29,6 +31,7 @@
 #include "terminal/terminal_check.h"
 #include "terminal/terminal_restore.h"
 #include "text/random.h"
+#include "window/sdl_window_terminal.h"
 
 namespace {
 
@@ -73,7 +76,17 @@ int RunFullScreen(const CommandLine& command) {
     song = ReadSongArgument(command.song_path, error);
     if (!song) return ReportFailure(error);
   }
-  if (const std::string refusal = TerminalRefusal(); !refusal.empty()) {
+  // SDL's video starts here on the main thread, before the sound output starts SDL's audio on a
+  // thread of its own; and it ends after the sound output has.
+  std::unique_ptr<SdlWindowTerminal> window;
+  if (ChooseBackEnd(command.screen) == BackEnd::Window) {
+    try {
+      window = std::make_unique<SdlWindowTerminal>();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "lurutin: cannot open a window: %s\n", error.what());
+      return kCannotStartStatus;
+    }
+  } else if (const std::string refusal = TerminalRefusal(); !refusal.empty()) {
     std::fprintf(stderr, "lurutin: %s\n", refusal.c_str());
     return kCannotStartStatus;
   }
@@ -85,12 +98,20 @@ int RunFullScreen(const CommandLine& command) {
   ProgramEnd ending{0};
   std::optional<TerminalSize> refused_size;
   try {
-    NcursesTerminal terminal;
-    terminal.SetTitle(kTitle);
-    // The sound device opens on a thread of its own; the title tells when it did not.
-    terminal.WhenReadable(output.OpenedFd(), [&terminal, &output] {
-      if (!output.NoSoundReason().empty()) terminal.SetTitle(kNoSoundTitle);
-    });
+    // In the window no terminal needs putting back, but a signal still keeps the song.
+    std::optional<TerminalRestore> window_signals;
+    std::optional<NcursesTerminal> terminal_screen;
+    if (window) {
+      window_signals.emplace();
+    } else {
+      terminal_screen.emplace();
+      terminal_screen->SetTitle(kTitle);
+      // The sound device opens on a thread of its own; the title tells when it did not.
+      terminal_screen->WhenReadable(output.OpenedFd(), [&terminal_screen, &output] {
+        if (!output.NoSoundReason().empty()) terminal_screen->SetTitle(kNoSoundTitle);
+      });
+    }
+    Terminal& terminal = window ? static_cast<Terminal&>(*window) : *terminal_screen;
     Console console(terminal);
     ErrorTrap trap(console);
     MusicPlayer player(queue, output);
@@ -119,6 +140,9 @@ int RunFullScreen(const CommandLine& command) {
   if (refused_size) {
     std::fprintf(stderr, "lurutin: needs a window of %d x %d characters; it was %d x %d\n",
                  kScreenColumns, kScreenRows, refused_size->columns, refused_size->rows);
+    if (DisplayAvailable()) {
+      std::fprintf(stderr, "lurutin: `lurutin --window` shows the screen in a window\n");
+    }
   }
   if (const std::string reason = output.NoSoundReason(); !reason.empty()) {
     std::fprintf(stderr, "lurutin: ran without sound: %s\n", reason.c_str());

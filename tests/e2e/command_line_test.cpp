@@ -34,7 +34,7 @@ TEST_F(CommandLineTest, HelpAndVersionNeedNoTerminalNorSound) {
   const PlainRun help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out.rfind("Usage: lurutin [SONG]\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: lurutin [--window | --terminal] [SONG]\n", 0), 0u) << help.out;
   for (const char* part : {"--wav OUT.wav", "--midi OUT.mid", "--play", "--reverse",
                            "SDL_AUDIODRIVER", "Backspace", "current directory"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
