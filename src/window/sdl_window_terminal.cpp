@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <deque>
 #include <optional>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include "window/console_font.h"
 #include "window/key_map.h"
 #include "window/picture_scaler.h"
+#include "window/sdl_video_library.h"
 #include "window/text_picture.h"
 
 namespace {
@@ -27,8 +29,8 @@ constexpr int kMinimumHeight = 120;
 // The pixel format the scaler writes: 0xRRGGBB in 32 bits.
 constexpr Uint32 kScalerFormat = SDL_PIXELFORMAT_RGB888;
 
-[[noreturn]] void SdlFailure(const std::string& what) {
-  throw std::runtime_error(what + ": " + SDL_GetError());
+[[noreturn]] void SdlFailure(const SdlVideoLibrary& sdl, const std::string& what) {
+  throw std::runtime_error(what + ": " + sdl.GetError());
 }
 
 // The bounding box of the pixels that differ; empty when none do.
@@ -54,27 +56,37 @@ PixelRect ChangedArea(const Picture& before, const Picture& after) {
 // Owns SDL's video on this thread.
 class SdlVideo {
  public:
-  SdlVideo() {
+  SdlVideo() : sdl(LoadedLibrary()) {
     // SIGINT and SIGTERM keep their usual meaning instead of becoming quit events.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The picture is scaled here already; the window's own pixels go straight to the display
     // (with X11, shared memory), without a GPU context and its threads.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) SdlFailure("SDL video");
+    sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) SdlFailure(sdl, "SDL video");
     // Without a display SDL falls back to drivers that show nothing; only asked for by name
     // are they wanted.
-    const std::string driver = SDL_GetCurrentVideoDriver();
-    if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const std::string driver = sdl.GetCurrentVideoDriver();
+    if ((driver == "offscreen" || driver == "dummy") && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+      sdl.QuitSubSystem(SDL_INIT_VIDEO);
       throw std::runtime_error("no display to open it on");
     }
   }
   ~SdlVideo() {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    if (SDL_WasInit(0) == 0) SDL_Quit();
+    sdl.QuitSubSystem(SDL_INIT_VIDEO);
+    if (sdl.WasInit(0) == 0) sdl.Quit();
   }
   SdlVideo(const SdlVideo&) = delete;
   SdlVideo& operator=(const SdlVideo&) = delete;
+
+  const SdlVideoLibrary& sdl;
+
+ private:
+  static const SdlVideoLibrary& LoadedLibrary() {
+    std::string error;
+    const SdlVideoLibrary* library = LoadSdlVideoLibrary(error);
+    if (library == nullptr) throw std::runtime_error("cannot load SDL: " + error);
+    return *library;
+  }
 };
 
 }  // namespace
@@ -92,6 +104,7 @@ struct SdlWindowTerminal::State {
 
   ConsoleFont font = LoadConsoleFont();
   SdlVideo video;
+  const SdlVideoLibrary& sdl = video.sdl;
   SDL_Window* window = nullptr;
   Clock::time_point start = Clock::now();
 
@@ -110,24 +123,24 @@ struct SdlWindowTerminal::State {
 
 SdlWindowTerminal::State::State() {
   SDL_Rect usable{0, 0, kPictureWidth, kPictureHeight * 6 / 5};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  if (sdl.GetDisplayUsableBounds(0, &usable) != 0) sdl.GetDisplayBounds(0, &usable);
   const WindowSize size = OpeningWindowSize(usable.w, usable.h);
-  window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+  window = sdl.CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                             size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window == nullptr) SdlFailure("SDL window");
-  SDL_SetWindowMinimumSize(window, kMinimumWidth, kMinimumHeight);
-  SDL_StartTextInput();
+  if (window == nullptr) SdlFailure(sdl, "SDL window");
+  sdl.SetWindowMinimumSize(window, kMinimumWidth, kMinimumHeight);
+  sdl.StartTextInput();
   picture.assign(static_cast<size_t>(kPictureWidth) * kPictureHeight, 0);
   FitToWindow();
 }
 
 SdlWindowTerminal::State::~State() {
-  SDL_DestroyWindow(window);
+  sdl.DestroyWindow(window);
 }
 
 void SdlWindowTerminal::State::FitToWindow() {
-  SDL_Surface* surface = SDL_GetWindowSurface(window);
-  if (surface == nullptr) SdlFailure("SDL window surface");
+  SDL_Surface* surface = sdl.GetWindowSurface(window);
+  if (surface == nullptr) SdlFailure(sdl, "SDL window surface");
   scaler.emplace(surface->w, surface->h);
   window_pixels.assign(static_cast<size_t>(surface->w) * surface->h, 0);
   Repaint(true);
@@ -144,27 +157,27 @@ void SdlWindowTerminal::State::Repaint(bool everything) {
   picture.swap(drawn);
   scaler->Draw(picture.data(), area, window_pixels.data(), scaler->WindowWidth());
 
-  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  SDL_Surface* surface = sdl.GetWindowSurface(window);
   if (surface == nullptr || surface->w != scaler->WindowWidth() ||
       surface->h != scaler->WindowHeight()) {
     return;  // the window changed size: the size event repaints it
   }
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  if (SDL_MUSTLOCK(surface)) sdl.LockSurface(surface);
   const int bytes_per_pixel = surface->format->BytesPerPixel;
-  SDL_ConvertPixels(
+  sdl.ConvertPixels(
       area.width, area.height, kScalerFormat,
       &window_pixels[static_cast<size_t>(area.y) * scaler->WindowWidth() + area.x],
       scaler->WindowWidth() * 4, surface->format->format,
       static_cast<uint8_t*>(surface->pixels) + area.y * surface->pitch + area.x * bytes_per_pixel,
       surface->pitch);
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (SDL_MUSTLOCK(surface)) sdl.UnlockSurface(surface);
   const SDL_Rect rect{area.x, area.y, area.width, area.height};
-  SDL_UpdateWindowSurfaceRects(window, &rect, 1);
+  sdl.UpdateWindowSurfaceRects(window, &rect, 1);
 }
 
 void SdlWindowTerminal::State::ToggleFullScreen() {
-  const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  const bool full = (sdl.GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  sdl.SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 std::optional<InputEvent> SdlWindowTerminal::State::Handle(const SDL_Event& event) {
@@ -179,7 +192,7 @@ std::optional<InputEvent> SdlWindowTerminal::State::Handle(const SDL_Event& even
       } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         FitToWindow();
       } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-        SDL_UpdateWindowSurface(window);
+        sdl.UpdateWindowSurface(window);
       }
       break;
     case SDL_KEYDOWN: {
@@ -258,11 +271,11 @@ InputEvent SdlWindowTerminal::ReadEvent(int timeout_ms) {
     SDL_Event event;
     int got = 0;
     if (!wake) {
-      got = SDL_WaitEvent(&event);
+      got = s.sdl.WaitEvent(&event);
     } else if (*wake <= now) {
-      got = SDL_PollEvent(&event);
+      got = s.sdl.PollEvent(&event);
     } else {
-      got = SDL_WaitEventTimeout(&event, static_cast<int>(*wake - now));
+      got = s.sdl.WaitEventTimeout(&event, static_cast<int>(*wake - now));
     }
     if (got) {
       if (std::optional<InputEvent> result = s.Handle(event)) return *result;
@@ -285,5 +298,5 @@ void SdlWindowTerminal::Beep() {
 }
 
 void SdlWindowTerminal::ShowNoSound() {
-  SDL_SetWindowTitle(state_->window, kTitleWithoutSound);
+  state_->sdl.SetWindowTitle(state_->window, kTitleWithoutSound);
 }
