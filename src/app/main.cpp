@@ -103,6 +103,9 @@ int RunFullScreen(const CommandLine& command) {
     std::optional<NcursesTerminal> terminal_screen;
     if (window) {
       window_signals.emplace();
+      window->WhenReadable(output.OpenedFd(), [&window, &output] {
+        if (!output.NoSoundReason().empty()) window->ShowNoSound();
+      });
     } else {
       terminal_screen.emplace();
       terminal_screen->SetTitle(kTitle);

@@ -13,6 +13,7 @@
 
 #include "window/blink.h"
 #include "window/console_font.h"
+#include "window/fd_watcher.h"
 #include "window/key_map.h"
 #include "window/picture_scaler.h"
 #include "window/sdl_video_library.h"
@@ -119,6 +120,11 @@ struct SdlWindowTerminal::State {
 
   std::deque<std::string> keys;
   uint16_t modifiers = 0;  // held as of the last key event handled
+
+  // The event a watched descriptor's news wakes the event wait with.
+  const Uint32 readable_event = sdl.RegisterEvents(1);
+  std::function<void()> on_readable;
+  std::optional<FdWatcher> watcher;  // last, so its thread ends first
 };
 
 SdlWindowTerminal::State::State() {
@@ -181,6 +187,12 @@ void SdlWindowTerminal::State::ToggleFullScreen() {
 }
 
 std::optional<InputEvent> SdlWindowTerminal::State::Handle(const SDL_Event& event) {
+  if (event.type == readable_event) {
+    std::function<void()> act = std::move(on_readable);
+    on_readable = nullptr;
+    if (act) act();
+    return std::nullopt;
+  }
   switch (event.type) {
     case SDL_QUIT:
       // Closing the window is the end a hung-up terminal brings.
@@ -299,4 +311,16 @@ void SdlWindowTerminal::Beep() {
 
 void SdlWindowTerminal::ShowNoSound() {
   state_->sdl.SetWindowTitle(state_->window, kTitleWithoutSound);
+}
+
+void SdlWindowTerminal::WhenReadable(int fd, std::function<void()> act) {
+  State& s = *state_;
+  if (s.readable_event == static_cast<Uint32>(-1)) return;  // SDL has no event numbers left
+  s.watcher.reset();
+  s.on_readable = std::move(act);
+  s.watcher.emplace(fd, [&s] {
+    SDL_Event event{};
+    event.type = s.readable_event;
+    s.sdl.PushEvent(&event);
+  });
 }

@@ -8,6 +8,7 @@
 // SDL's video must start and run on the program's main thread: construct this there, before the
 // sound output starts SDL's audio on its own thread.
 
+#include <functional>
 #include <memory>
 
 #include "console/terminal.h"
@@ -30,6 +31,9 @@ class SdlWindowTerminal final : public Terminal {
 
   // The title then tells that the program runs without sound.
   void ShowNoSound();
+  // Runs `act` once, on the program's thread while it waits for input, when `fd` is readable:
+  // how news from another thread reaches the window.
+  void WhenReadable(int fd, std::function<void()> act);
 
  private:
   struct State;

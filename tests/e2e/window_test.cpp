@@ -287,6 +287,34 @@ TEST(Window, ClosingTheWindowEndsTheProgram) {
   }
 }
 
+// The title says when no sound device opened, also to an idle menu that nothing else wakes;
+// with a device it is the program's name alone. The opening has finished once a note sounded.
+TEST(Window, TitleSaysWhenThereIsNoSound) {
+  SKIP_WITHOUT_X_TOOLS();
+  const std::string no_sound = "Lurutin (ei \u00e4\u00e4nt\u00e4)";
+  for (const std::string driver : {"no-such-driver", "disk"}) {
+    SCOPED_TRACE(driver);
+    const std::string title = driver == "disk" ? "Lurutin" : no_sound;
+    WindowOptions options;
+    options.audio_driver = driver;
+    options.environment = {{"SDL_DISKAUDIOFILE", "capture.raw"}};
+    WindowSession window(options);
+    auto shows_title = [&] {
+      return window.WaitUntil([&](const WindowScreen&) { return window.Title() == title; },
+                              "the title \"" + title + "\"");
+    };
+    if (title == no_sound) {
+      EXPECT_TRUE(shows_title()) << "at the menu: " << window.Title();
+    }
+    StartEditor(window);
+    window.Keys({"c"});
+    ASSERT_TRUE(window.WaitForRow(1, "T125 C4"));
+    EXPECT_TRUE(shows_title()) << "after a note: " << window.Title();
+    window.Keys({"4"});
+    EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+  }
+}
+
 // Asked for a window where there is no display, the program says so and ends at once.
 TEST(Window, NoDisplayNoWindow) {
   SessionOptions options;

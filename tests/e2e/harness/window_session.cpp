@@ -250,6 +250,13 @@ testing::AssertionResult WindowSession::WaitForWindow(Timeout timeout) {
   return testing::AssertionFailure() << "no window showed\n" << Output();
 }
 
+std::string WindowSession::Title() {
+  if (!WaitForWindow()) throw std::runtime_error("no window");
+  std::string name = RunOnDisplay(display_name_, {"xdotool", "getwindowname", window_id_});
+  if (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
+}
+
 RgbImage WindowSession::Screenshot() {
   if (!WaitForWindow()) throw std::runtime_error("no window");
   return ParseXwd(RunOnDisplay(display_name_, {"xwd", "-silent", "-id", window_id_}));

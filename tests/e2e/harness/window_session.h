@@ -81,6 +81,8 @@ class WindowSession {
   void Type(std::string_view utf8);
   // What a window manager sends when the user closes the window.
   void Close();
+  // The window's title, UTF-8.
+  std::string Title();
 
   ExitStatus WaitForExit(Timeout timeout = kDefaultTimeout);
   bool Running();
