@@ -109,6 +109,7 @@ int RunFullScreen(const CommandLine& command) {
     } else {
       terminal_screen.emplace();
       terminal_screen->SetTitle(kTitle);
+      terminal_screen->OfferWindow(DisplayAvailable());
       // The sound device opens on a thread of its own; the title tells when it did not.
       terminal_screen->WhenReadable(output.OpenedFd(), [&terminal_screen, &output] {
         if (!output.NoSoundReason().empty()) terminal_screen->SetTitle(kNoSoundTitle);

@@ -202,6 +202,7 @@ struct NcursesTerminal::State {
   bool titles = false;  // the terminal has a window title, and the user's is on its stack
   int watched_fd = -1;
   std::function<void()> on_readable;
+  bool offer_window = false;
 };
 
 NcursesTerminal::State::State() {
@@ -290,7 +291,7 @@ void NcursesTerminal::Present(const Framebuffer& screen, int cursor_row, int cur
 void NcursesTerminal::PresentSizeNotice(TerminalSize needed, TerminalSize found) {
   State& s = *state_;
   if (s.notice == std::pair{needed, found}) return;
-  const std::vector<std::string> lines = SizeNoticeLines(needed, found, s.size);
+  const std::vector<std::string> lines = SizeNoticeLines(needed, found, s.size, s.offer_window);
   WriteAll(STDOUT_FILENO, NoticeBytes(s.shown, lines, s.size.rows, s.size.columns, s.strings));
   s.notice = std::pair{needed, found};
 }
@@ -356,6 +357,10 @@ void NcursesTerminal::SetTitle(std::string_view cp437_title) {
 void NcursesTerminal::WhenReadable(int fd, std::function<void()> act) {
   state_->watched_fd = fd;
   state_->on_readable = std::move(act);
+}
+
+void NcursesTerminal::OfferWindow(bool offer) {
+  state_->offer_window = offer;
 }
 
 void NcursesTerminal::State::RunWhenReadable() {

@@ -32,6 +32,8 @@ class NcursesTerminal final : public Terminal {
   // Runs `act` once, on the program's thread while it waits for input, when `fd` is readable:
   // how news from another thread reaches the screen.
   void WhenReadable(int fd, std::function<void()> act);
+  // The size notice then also tells that the program can show its screen in a window.
+  void OfferWindow(bool offer);
 
  private:
   struct State;

@@ -48,6 +48,30 @@ TEST(Lurutin, TooSmallWindowAsksToGrowShowsTheNoticeAndGoesOnWhenEnlarged) {
   EXPECT_EQ(session.TrimmedRow(3), "");
 }
 
+// Where there is a display, the notice and the words left after the program tell of the window.
+TEST(Lurutin, TooSmallWindowOffersTheProgramsOwnWindowWhereThereIsADisplay) {
+  const std::string offer = "lurutin --window n\u00e4ytt\u00e4\u00e4 ruudun omassa ikkunassa.";
+  const std::string told = "lurutin: `lurutin --window` shows the screen in a window";
+  for (const bool display : {false, true}) {
+    SCOPED_TRACE(display ? "DISPLAY set" : "no display");
+    SessionOptions options;
+    options.size = {80, 24};
+    if (display) options.environment = {{"DISPLAY", ":97"}};
+    TerminalSession session(options);
+    ASSERT_TRUE(ShowsNotice(session, "80 x 24"));
+    if (display) {
+      EXPECT_TRUE(session.WaitUntil([&] { return session.RowUtf8(3) == offer; }, "the offer"));
+    } else {
+      EXPECT_EQ(AllRows(session).find("--window"), std::string::npos) << session.Dump();
+    }
+    session.SendKeys("\x1b");
+    ASSERT_TRUE(session.WaitForTextAnywhere("VIRHE numero 5! Ohjelma lopetetaan"));
+    session.SendKeys("x");
+    EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
+    EXPECT_EQ(AllRows(session).find(told) != std::string::npos, display) << session.Dump();
+  }
+}
+
 TEST(Lurutin, TerminalThatGrowsOnRequestGoesStraightToTheMenu) {
   SessionOptions options;
   options.size = {70, 30};
