@@ -5,12 +5,13 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 # What the program needs to build and run (the window's font included), and what only the tests,
-# fuzzing and benchmarks need (an X server, typed keys and screenshots for the window's tests).
+# fuzzing and benchmarks need (an X server, typed keys, screenshots and a small window manager
+# for the window's tests).
 PROGRAM_PACKAGES := cmake ninja-build g++ pkg-config libncurses-dev libsdl2-dev zlib1g-dev \
                     console-setup-linux console-data
 TEST_PACKAGES := clang libclang-rt-14-dev libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev \
                  sox man-db groff-base libx11-dev libxtst-dev libxdamage-dev xvfb xdotool \
-                 x11-apps xterm
+                 x11-apps xterm evilwm
 CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 # The project's own builds: every test and benchmark, and warnings are errors.
 TEST_CONFIGURE := $(CONFIGURE) -DLURUTIN_TESTS=ON -DLURUTIN_WERROR=ON

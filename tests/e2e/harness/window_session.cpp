@@ -1,5 +1,6 @@
 #include "window_session.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -110,6 +111,60 @@ XDisplay::~XDisplay() {
   waitpid(pid_, nullptr, 0);
 }
 
+bool WindowManager::Installed() {
+  return OnPath("evilwm");
+}
+
+WindowManager::WindowManager(const std::string& display) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (x == nullptr) throw std::runtime_error("cannot open " + display);
+  const Atom supported = XInternAtom(x, "_NET_SUPPORTED", False);
+  const ::Window root = DefaultRootWindow(x);
+  // Xvfb has no font by the name evilwm looks for first.
+  std::vector<std::string> args = {"evilwm", "-fn", "fixed"};
+  std::vector<char*> argv = Pointers(args);
+  std::vector<std::string> variables = {"DISPLAY=" + display};
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, "DISPLAY=", 8) != 0) variables.emplace_back(*entry);
+  }
+  std::vector<char*> envp = Pointers(variables);
+  pid_ = fork();
+  if (pid_ < 0) throw std::system_error(errno, std::generic_category(), "fork");
+  if (pid_ == 0) {
+    DefaultSignals();
+    const int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, STDIN_FILENO);
+    dup2(null_fd, STDOUT_FILENO);
+    dup2(null_fd, STDERR_FILENO);
+    execvpe(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kXvfbStartMs);
+  bool ready = false;
+  while (!ready && Clock::now() < deadline) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(x, root, supported, 0, 1024, False, XA_ATOM, &type, &format, &items, &left,
+                       &data);
+    ready = items > 0;
+    if (data != nullptr) XFree(data);
+    if (!ready) std::this_thread::sleep_for(kPollInterval);
+  }
+  XCloseDisplay(x);
+  if (!ready) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    throw std::runtime_error("evilwm did not start");
+  }
+}
+
+WindowManager::~WindowManager() {
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+}
+
 std::string RunOnDisplay(const std::string& display, const std::vector<std::string>& command) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
@@ -154,7 +209,10 @@ bool WindowSession::ToolsInstalled() {
 }
 
 WindowSession::WindowSession(WindowOptions options) : display_name_(options.display) {
-  if (display_name_.empty()) display_name_ = own_display_.emplace(options.screen).Name();
+  if (display_name_.empty()) {
+    display_name_ = own_display_.emplace(options.screen).Name();
+    if (options.window_manager) window_manager_.emplace(display_name_);
+  }
   std::string pattern = (std::filesystem::temp_directory_path() / "lurutin-window-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     throw std::system_error(errno, std::generic_category(), "mkdtemp");

@@ -33,6 +33,8 @@ struct WindowOptions {
   std::string screen = "1280x1024x24";
   // An X server already running (":N"); empty for one of the session's own.
   std::string display;
+  // A window manager on the session's own display, for what only one does (full screen).
+  bool window_manager = false;
 };
 
 // An Xvfb server on a display number it picks itself; ended with the object.
@@ -47,6 +49,21 @@ class XDisplay {
  private:
   pid_t pid_ = -1;
   std::string name_;
+};
+
+// A small window manager (evilwm) on a display, ready once it tells the root window which
+// requests it follows; ended with the object.
+class WindowManager {
+ public:
+  static constexpr const char* kMissing = "evilwm is not installed";
+  static bool Installed();
+  explicit WindowManager(const std::string& display);
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+ private:
+  pid_t pid_ = -1;
 };
 
 // Runs a command with DISPLAY set; its standard output, or throws when it fails.
@@ -95,6 +112,7 @@ class WindowSession {
 
  private:
   std::optional<XDisplay> own_display_;
+  std::optional<WindowManager> window_manager_;
   std::string display_name_;
   std::filesystem::path directory_;
   pid_t pid_ = -1;
