@@ -17,8 +17,9 @@ CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 TEST_CONFIGURE := $(CONFIGURE) -DLURUTIN_TESTS=ON -DLURUTIN_WERROR=ON
 
 # The tests that run threads against the tone queue, for the thread-sanitizer build.
-THREAD_TEST_PROGRAMS := tone_queue_test silent_output_test sdl_output_test music_player_test
-THREAD_TESTS := ^(ToneQueue|ToneSequencer|SilentToneOutput|DiskDriver|StartupFallback|PlayerTest|PlayerBadInput)\.
+THREAD_TEST_PROGRAMS := tone_queue_test silent_output_test sdl_output_test music_player_test \
+                        fd_watcher_test
+THREAD_TESTS := ^(ToneQueue|ToneSequencer|SilentToneOutput|DiskDriver|StartupFallback|PlayerTest|PlayerBadInput|FdWatcher)\.
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
                  UBSAN_OPTIONS=print_stacktrace=1 TSAN_OPTIONS=halt_on_error=1
 FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/*_fuzz.cpp)))
