@@ -104,17 +104,26 @@ struct OpenTimes {
   double cat_ms;
 };
 
-// One open of a file of nothing but NUL bytes, and one cat of it.
+// Opens of a file of nothing but NUL bytes and cats of it, taken in turns: the medians of five.
 OpenTimes TimeHugeOpen(const std::string& name) {
-  const auto start = std::chrono::steady_clock::now();
-  {
-    TextFileReader file(name);
-    if (!ReadSong(file, ".mus", kWidth).empty()) std::abort();
+  std::vector<double> opens;
+  std::vector<double> cats;
+  for (int run = 0; run < 5; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    {
+      TextFileReader file(name);
+      if (!ReadSong(file, ".mus", kWidth).empty()) std::abort();
+    }
+    opens.push_back(Microseconds(std::chrono::steady_clock::now() - start) / 1000);
+    const auto cat_start = std::chrono::steady_clock::now();
+    Run({"cat", name.c_str()}, "/dev/null");
+    cats.push_back(Microseconds(std::chrono::steady_clock::now() - cat_start) / 1000);
   }
-  const double open_ms = Microseconds(std::chrono::steady_clock::now() - start) / 1000;
-  const auto cat_start = std::chrono::steady_clock::now();
-  Run({"cat", name.c_str()}, "/dev/null");
-  return {open_ms, Microseconds(std::chrono::steady_clock::now() - cat_start) / 1000};
+  const auto median = [](std::vector<double>& values) {
+    std::nth_element(values.begin(), values.begin() + 2, values.end());
+    return values[2];
+  };
+  return {median(opens), median(cats)};
 }
 
 void HugeFileFigures(std::vector<Figure>& figures) {
@@ -123,8 +132,8 @@ void HugeFileFigures(std::vector<Figure>& figures) {
   std::filesystem::resize_file("aukko.mus", kSparseBytes);
   const OpenTimes sparse = TimeHugeOpen("aukko.mus");
   std::filesystem::remove("aukko.mus");
-  figures.push_back({"open a 10 GB sparse file", sparse.open_ms, "ms", "cat of the file",
-                     sparse.cat_ms, "< 1000 ms", sparse.open_ms < 1000});
+  figures.push_back({"open a 10 GB sparse file (median of 5)", sparse.open_ms, "ms",
+                     "cat of the file", sparse.cat_ms, "< 1000 ms", sparse.open_ms < 1000});
 
   constexpr std::size_t kNulBytes = 100u << 20;
   {
@@ -139,8 +148,9 @@ void HugeFileFigures(std::vector<Figure>& figures) {
   Run({"cat", "nollat.mus"}, "/dev/null");
   const OpenTimes written = TimeHugeOpen("nollat.mus");
   std::filesystem::remove("nollat.mus");
-  figures.push_back({"open a 100 MB file of NUL bytes", written.open_ms, "ms", "cat of the file",
-                     written.cat_ms, "< 2 x cat", written.open_ms < 2 * written.cat_ms});
+  figures.push_back({"open a 100 MB file of NUL bytes (median of 5)", written.open_ms, "ms",
+                     "cat of the file", written.cat_ms, "< 2 x cat",
+                     written.open_ms < 2 * written.cat_ms});
 }
 
 }  // namespace

@@ -12,9 +12,17 @@
 
 namespace {
 
-// A long run of NULs is passed over eight bytes at a time.
+// A long run of NULs is passed over 64 bytes at a time, then eight, then one.
 std::size_t FirstNonNul(const char* bytes, std::size_t from, std::size_t count) {
+  constexpr std::size_t kChunk = 64;
   std::size_t i = from;
+  for (; i + kChunk <= count; i += kChunk) {
+    uint64_t words[kChunk / sizeof(uint64_t)];
+    std::memcpy(words, bytes + i, kChunk);
+    uint64_t any = 0;
+    for (const uint64_t word : words) any |= word;
+    if (any != 0) break;
+  }
   for (uint64_t word = 0; i + sizeof word <= count; i += sizeof word) {
     std::memcpy(&word, bytes + i, sizeof word);
     if (word != 0) break;

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::size_t kReadBlockBytes = 1 << 20;
+constexpr std::size_t kReadBlockBytes = 128 << 10;
 
 // The permissions a file created now would get.
 mode_t NewFileMode() {
