@@ -1,8 +1,18 @@
 #include "sound/tone_queue.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
 // The audio callback takes parts through these; a lock inside them could stall it.
 static_assert(std::atomic<uint64_t>::is_always_lock_free &&
               std::atomic<uint32_t>::is_always_lock_free);
+// The progress count is waited on with the kernel's futex, which needs a plain 32-bit word.
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
 
 bool ToneQueue::TryAppend(const TonePart& part) {
   const uint64_t tail = tail_.load(std::memory_order_relaxed);
@@ -19,12 +29,31 @@ ToneQueue::Counters ToneQueue::ReadCounters() const {
   return {note_parts_appended_ - taken, static_cast<uint32_t>(state)};
 }
 
+ToneQueue::LastTick ToneQueue::LatestLastTick() const {
+  const uint64_t word = last_tick_.load();
+  return {static_cast<uint32_t>(word >> 32), static_cast<uint32_t>(word)};
+}
+
+bool ToneQueue::AwaitProgress(uint32_t seen, int timeout_ms) const {
+  // A futex rather than atomic::wait, which has no timeout.
+  timespec timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+  auto* word = const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(&progress_));
+  while (progress_.load() == seen) {
+    const long result = syscall(SYS_futex, word, FUTEX_WAIT_PRIVATE, seen,
+                                timeout_ms < 0 ? nullptr : &timeout, nullptr, 0);
+    if (result != 0 && errno == ETIMEDOUT) return progress_.load() != seen;
+  }
+  return true;
+}
+
 bool ToneQueue::Take(TonePart& part) {
   const uint64_t head = head_.load(std::memory_order_relaxed);
   if (head == tail_.load()) return false;
   part = slots_[head % kCapacity];
-  const uint32_t taken = static_cast<uint32_t>(output_state_.load(std::memory_order_relaxed) >> 32);
-  PublishOutputState(taken + (part.kind == TonePart::Kind::Note ? 1 : 0), part.duration_ticks);
+  const uint32_t taken = static_cast<uint32_t>(output_state_.load(std::memory_order_relaxed) >> 32) +
+                         (part.kind == TonePart::Kind::Note ? 1 : 0);
+  PublishOutputState(taken, part.duration_ticks);
+  if (part.duration_ticks == 1) LastTickBegins(taken);
   head_.store(head + 1);
   MoveOn();
   return true;
@@ -39,7 +68,10 @@ void ToneQueue::CountDown(uint32_t ticks_left) {
   const uint32_t taken = static_cast<uint32_t>(output_state_.load(std::memory_order_relaxed) >> 32);
   PublishOutputState(taken, ticks_left);
   // The foreground wait ends in a part's last tick; other ticks wake nobody.
-  if (ticks_left == 1) MoveOn();
+  if (ticks_left == 1) {
+    LastTickBegins(taken);
+    MoveOn();
+  }
 }
 
 void ToneQueue::EndPart() {
@@ -53,7 +85,13 @@ void ToneQueue::PublishOutputState(uint32_t note_parts_taken, uint32_t ticks_lef
   output_state_.store(static_cast<uint64_t>(note_parts_taken) << 32 | ticks_left);
 }
 
+void ToneQueue::LastTickBegins(uint32_t note_parts_taken) {
+  const uint32_t count = static_cast<uint32_t>(last_tick_.load(std::memory_order_relaxed) >> 32);
+  last_tick_.store(static_cast<uint64_t>(count + 1) << 32 | note_parts_taken);
+}
+
 void ToneQueue::MoveOn() {
   progress_.fetch_add(1);
-  progress_.notify_all();
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&progress_), FUTEX_WAKE_PRIVATE, INT_MAX,
+          nullptr, nullptr, 0);
 }

@@ -18,33 +18,76 @@ ToneRenderer::ToneRenderer(ToneQueue& queue, int sample_rate_hz)
   sequencer_.Tick();  // tick 0 begins with the first sample
 }
 
-void ToneRenderer::Render(int16_t* out, size_t count) {
-  while (count > 0) {
-    const size_t run = static_cast<size_t>(std::min<uint64_t>(count, SamplesToNextTick()));
-    if (sequencer_.Current()) {
+void ToneRenderer::Render(int16_t* out, size_t count, size_t lookahead_samples) {
+  const uint64_t end = sample_ + count;
+  // Running ahead, the clock found the queue empty at a tick not yet rendered, and the player has
+  // appended since: in the time that is heard its part came before that tick, so it starts there.
+  if (lookahead_samples > 0 && tick_sample_ >= sample_ && sequencer_.TakeAgain()) {
+    Plan(tick_sample_);
+  }
+  while (sample_ < end) {
+    RunClock(end, lookahead_samples);
+    uint64_t run_end = end;
+    if (planned_count_ == 0) {
+      run_end = std::min(run_end, next_tick_sample_);  // a tick with nothing to sound
+    } else if (PlannedAt(0).start_sample > sample_) {
+      run_end = std::min(run_end, PlannedAt(0).start_sample);
+    } else {
+      const Planned& part = PlannedAt(0);
+      if (!front_begun_) {
+        synth_.BeginPart(part.frequency_hz, part.end_sample - part.start_sample);
+        front_begun_ = true;
+      }
+      run_end = std::min(run_end, part.end_sample);
+    }
+    const size_t run = static_cast<size_t>(run_end - sample_);
+    if (front_begun_) {
       synth_.Render(out, run, SoundFollows());
     } else {
       std::fill(out, out + run, int16_t{0});
     }
     out += run;
-    count -= run;
-    sample_ += run;
-    // A loop, as at very low rates a tick can hold no sample at all.
-    while (sample_ == next_tick_sample_) BeginTick();
+    sample_ = run_end;
+    if (front_begun_ && sample_ == PlannedAt(0).end_sample) {
+      planned_first_ = (planned_first_ + 1) % kPlannedCapacity;
+      --planned_count_;
+      front_begun_ = false;
+    }
+  }
+  RunClock(end, lookahead_samples);
+}
+
+void ToneRenderer::RunClock(uint64_t end, size_t lookahead_samples) {
+  // A loop, as at very low rates a tick can hold no sample at all. Fallen idle, the clock waits
+  // for the samples, so a part set going later starts at the tick after the last one rendered,
+  // not after the lookahead. A full plan holds the clock back; it is far ahead then.
+  while (planned_count_ < kPlannedCapacity &&
+         next_tick_sample_ <= (sequencer_.Idle() ? end : end + lookahead_samples)) {
+    BeginTick();
   }
 }
 
 void ToneRenderer::BeginTick() {
   ++tick_;
+  tick_sample_ = next_tick_sample_;
   next_tick_sample_ = TickStartSample(tick_ + 1, sample_rate_hz_);
-  if (!sequencer_.Tick()) return;
+  if (sequencer_.Tick()) Plan(tick_sample_);
+}
+
+void ToneRenderer::Plan(uint64_t start_sample) {
   const TonePart& part = *sequencer_.Current();
-  const uint64_t end_sample = TickStartSample(tick_ + part.duration_ticks, sample_rate_hz_);
-  synth_.BeginPart(part.Sounds() ? SoundingFrequencyHz(part.frequency_hz) : 0,
-                   end_sample - sample_);
+  const uint64_t start_tick = tick_;
+  Planned& planned = planned_[(planned_first_ + planned_count_) % kPlannedCapacity];
+  planned = {start_sample, TickStartSample(start_tick + part.duration_ticks, sample_rate_hz_),
+             part.Sounds() ? SoundingFrequencyHz(part.frequency_hz) : 0};
+  ++planned_count_;
 }
 
 bool ToneRenderer::SoundFollows() const {
+  if (planned_count_ > 1) {
+    const Planned& next = PlannedAt(1);
+    return next.start_sample == PlannedAt(0).end_sample && next.frequency_hz > 0;
+  }
   const TonePart* next = queue_.Front();
   return next && next->Sounds();
 }

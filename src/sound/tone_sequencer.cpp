@@ -2,7 +2,11 @@
 
 #include "sound/tone_queue.h"
 
+ToneSequencer::ToneSequencer(ToneQueue& queue, const SequencerPosition& from)
+    : queue_(queue), going_(from.going), current_(from.current), ticks_left_(from.ticks_left) {}
+
 bool ToneSequencer::Tick() {
+  ran_dry_ = false;
   if (current_) {
     if (ticks_left_ > 1) {
       queue_.CountDown(--ticks_left_);
@@ -10,8 +14,16 @@ bool ToneSequencer::Tick() {
     }
     current_.reset();
     queue_.EndPart();
+    ran_dry_ = !(going_.load() && TakeNext());
+    return !ran_dry_;
   }
   return going_.load() && TakeNext();
+}
+
+bool ToneSequencer::TakeAgain() {
+  if (!ran_dry_ || current_ || !going_.load()) return false;
+  ran_dry_ = false;
+  return TakeNext();
 }
 
 bool ToneSequencer::TakeNext() {
