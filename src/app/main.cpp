@@ -43,5 +43,8 @@ int main() {
   if (const std::string reason = output.NoSoundReason(); !reason.empty()) {
     std::fprintf(stderr, "lurutin: ran without sound: %s\n", reason.c_str());
   }
+  if (const std::string lost = output.SoundLostReason(); !lost.empty()) {
+    std::fprintf(stderr, "lurutin: sound was lost: %s\n", lost.c_str());
+  }
   return status;
 }

@@ -50,8 +50,9 @@ bool ToneQueue::Take(TonePart& part) {
   const uint64_t head = head_.load(std::memory_order_relaxed);
   if (head == tail_.load()) return false;
   part = slots_[head % kCapacity];
-  const uint32_t taken = static_cast<uint32_t>(output_state_.load(std::memory_order_relaxed) >> 32) +
-                         (part.kind == TonePart::Kind::Note ? 1 : 0);
+  const uint32_t taken =
+      static_cast<uint32_t>(output_state_.load(std::memory_order_relaxed) >> 32) +
+      (part.kind == TonePart::Kind::Note ? 1 : 0);
   PublishOutputState(taken, part.duration_ticks);
   if (part.duration_ticks == 1) LastTickBegins(taken);
   head_.store(head + 1);
@@ -92,6 +93,6 @@ void ToneQueue::LastTickBegins(uint32_t note_parts_taken) {
 
 void ToneQueue::MoveOn() {
   progress_.fetch_add(1);
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&progress_), FUTEX_WAKE_PRIVATE, INT_MAX,
-          nullptr, nullptr, 0);
+  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&progress_), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
+          nullptr, 0);
 }

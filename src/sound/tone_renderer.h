@@ -63,8 +63,8 @@ class ToneRenderer {
   ToneSequencer sequencer_;
   SquareSynth synth_;
   const int sample_rate_hz_;
-  uint64_t sample_ = 0;  // the next sample to render
-  uint64_t tick_ = 0;    // the tick the clock stands in
+  uint64_t sample_ = 0;       // the next sample to render
+  uint64_t tick_ = 0;         // the tick the clock stands in
   uint64_t tick_sample_ = 0;  // where that tick began
   uint64_t next_tick_sample_;
   std::array<Planned, kPlannedCapacity> planned_{};

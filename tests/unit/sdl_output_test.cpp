@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/sdl_tone_output.h"
@@ -29,6 +31,14 @@ void WaitUntilSilent(ToneQueue& queue, ToneOutput& output) {
     const uint32_t seen = queue.Progress();
     if (queue.Empty() && queue.ReadCounters().ticks_left == 0) return;
     output.WaitForProgress(seen);
+  }
+}
+
+// The tick clock runs a buffer ahead of the samples: what it has finished still has to be rendered.
+void WaitForTheRenderedTail(const SdlToneOutput& output) {
+  const uint64_t until = output.SamplesRendered() + 2 * output.BufferSamples();
+  while (output.SamplesRendered() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
@@ -83,6 +93,7 @@ TEST_F(DiskDriver, CapturedSoundHasThePitchesAndLengthsOfTheString) {
     MusicPlayer player(queue, *output);
     player.PlayMusicString(text);
     WaitUntilSilent(queue, *output);
+    WaitForTheRenderedTail(*output);
   }  // closing the device finishes the file
   EXPECT_EQ(rate_hz, 48000);
   const std::vector<int16_t> samples = ReadSamples(path_);
