@@ -25,6 +25,10 @@ void Console::PresentIfChanged() {
   terminal_.Present(screen_, presented_.row, presented_.column, cursor_visible_);
 }
 
+void Console::Present() {
+  PresentIfChanged();
+}
+
 InputEvent::Kind Console::ReadOneEvent(int timeout_ms) {
   InputEvent event = terminal_.ReadEvent(timeout_ms);
   switch (event.kind) {

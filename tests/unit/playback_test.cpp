@@ -215,22 +215,17 @@ TEST(Playback, EmptySongWaitsForAKey) {
   }
 }
 
-// The pass's redraw is on the terminal while the note before it still sounds, so writing it out
-// cannot hold up the next note.
-TEST(Playback, ForwardRedrawIsShownBeforeThePassIsSent) {
-  Fixture f(kExample);
-  std::string shown_row;
-  std::vector<int> shown_colours;
-  f.player.on_send = [&](int count) {
-    if (count != 6) return;  // "O1 L4 T125" of the second pass
-    shown_row = f.terminal.RowText(1);
-    for (int column = 1; column <= 20; ++column)
-      shown_colours.push_back(f.terminal.ForegroundAt(1, column));
-    f.terminal.AddKeys("x");
-  };
-  f.Play(true);
-  EXPECT_EQ(shown_row, TrimRight(kExample));
-  EXPECT_EQ(shown_colours, std::vector<int>(20, 8));
+// Every wait of the player shows what was printed before it, in the editor too: the second of
+// two notes typed at once waits for the first, and the first's cell is on the terminal by then.
+TEST(Playback, PlayerShowsTheScreenBeforeItWaits) {
+  ProgramFixture f;
+  f.program.SongString = "T125 ";
+  f.console.PrintLine("before the wait");
+  f.player.PlayMusicString("c");
+  EXPECT_NE(f.terminal.RowText(1).find("before the wait"), 0u) << "nothing waited yet";
+  f.console.PrintLine("second");
+  f.player.PlayMusicString("d");
+  EXPECT_EQ(TrimRight(f.terminal.RowText(2)), "second");
 }
 
 // A song that sounds nothing would spin through identical passes, writing to the terminal on each;

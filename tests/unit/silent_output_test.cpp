@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "sound/music_player.h"
 #include "sound/silent_tone_output.h"
@@ -29,7 +31,9 @@ TEST(SilentToneOutput, PlaysEverythingFallsAsleepAndWakesForTheNextCall) {
   WaitUntilSilent(queue, output);
   EXPECT_EQ(queue.PartsEnded(), 104u);
 
-  // Asleep now; a new call wakes the clock, and the silence before it is counted.
+  // Asleep now (the last part's end wakes this thread while the clock still looks at the queue:
+  // let a few ticks of silence pass); a new call wakes the clock, and the silence is counted.
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const uint64_t idle_before = output.IdleTicksBetweenParts();
   player.PlayMusicString("C");
   WaitUntilSilent(queue, output);
