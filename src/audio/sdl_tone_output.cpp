@@ -145,8 +145,11 @@ void SdlToneOutput::Fill(int16_t* out, size_t count) {
   }
   if (silent_samples_ >= park_after_samples_) SleepWhileSilent();
   // The clock runs a buffer ahead, so that the player, woken in a last tick, can append before
-  // the next buffer is due.
-  renderer_->Render(out, count, std::max<size_t>(count, static_cast<size_t>(buffer_samples_)));
+  // the next buffer is due; and it may wait for the player a quarter of the buffer's time.
+  const size_t lookahead = std::max<size_t>(count, static_cast<size_t>(buffer_samples_));
+  const int64_t budget_ns =
+      static_cast<int64_t>(count) * 1000000000 / renderer_->SampleRateHz() / 4;
+  renderer_->Render(out, count, lookahead, budget_ns);
   silent_samples_ = renderer_->Idle() ? silent_samples_ + count : 0;
   samples_rendered_.fetch_add(count);
   last_callback_ns_.store(NowNanoseconds());

@@ -1,18 +1,10 @@
 #include "sound/tone_queue.h"
 
-#include <linux/futex.h>
-#include <sys/syscall.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
+#include "sound/futex.h"
 
 // The audio callback takes parts through these; a lock inside them could stall it.
 static_assert(std::atomic<uint64_t>::is_always_lock_free &&
               std::atomic<uint32_t>::is_always_lock_free);
-// The progress count is waited on with the kernel's futex, which needs a plain 32-bit word.
-static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
 
 bool ToneQueue::TryAppend(const TonePart& part) {
   const uint64_t tail = tail_.load(std::memory_order_relaxed);
@@ -35,15 +27,7 @@ ToneQueue::LastTick ToneQueue::LatestLastTick() const {
 }
 
 bool ToneQueue::AwaitProgress(uint32_t seen, int timeout_ms) const {
-  // A futex rather than atomic::wait, which has no timeout.
-  timespec timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
-  auto* word = const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(&progress_));
-  while (progress_.load() == seen) {
-    const long result = syscall(SYS_futex, word, FUTEX_WAIT_PRIVATE, seen,
-                                timeout_ms < 0 ? nullptr : &timeout, nullptr, 0);
-    if (result != 0 && errno == ETIMEDOUT) return progress_.load() != seen;
-  }
-  return true;
+  return FutexWait(progress_, seen, timeout_ms < 0 ? -1 : int64_t{timeout_ms} * 1000000);
 }
 
 bool ToneQueue::Take(TonePart& part) {
@@ -93,6 +77,5 @@ void ToneQueue::LastTickBegins(uint32_t note_parts_taken) {
 
 void ToneQueue::MoveOn() {
   progress_.fetch_add(1);
-  syscall(SYS_futex, reinterpret_cast<uint32_t*>(&progress_), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
-          nullptr, 0);
+  FutexWakeAll(progress_);
 }

@@ -1,8 +1,23 @@
 #include "sound/tone_renderer.h"
 
+#include <time.h>
+
 #include <algorithm>
 
 #include "sound/tone_queue.h"
+
+namespace {
+
+// The player answers a last tick in far less; waiting longer only eats the budget.
+constexpr int64_t kLongestWaitNs = 3000000;
+
+int64_t NowNs() {
+  timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+}  // namespace
 
 uint64_t TickStartSample(uint64_t tick, int sample_rate_hz) {
   return ScaleFloor(tick, static_cast<uint64_t>(sample_rate_hz) * kTimerPeriodsPerTick,
@@ -18,8 +33,10 @@ ToneRenderer::ToneRenderer(ToneQueue& queue, int sample_rate_hz)
   sequencer_.Tick();  // tick 0 begins with the first sample
 }
 
-void ToneRenderer::Render(int16_t* out, size_t count, size_t lookahead_samples) {
+void ToneRenderer::Render(int16_t* out, size_t count, size_t lookahead_samples,
+                          int64_t wait_budget_ns) {
   const uint64_t end = sample_ + count;
+  wait_budget_ns_ = wait_budget_ns;
   // Running ahead, the clock found the queue empty at a tick not yet rendered, and the player has
   // appended since: in the time that is heard its part came before that tick, so it starts there.
   if (lookahead_samples > 0 && tick_sample_ >= sample_ && sequencer_.TakeAgain()) {
@@ -64,7 +81,14 @@ void ToneRenderer::RunClock(uint64_t end, size_t lookahead_samples) {
   while (planned_count_ < kPlannedCapacity &&
          next_tick_sample_ <= (sequencer_.Idle() ? end : end + lookahead_samples)) {
     BeginTick();
+    if (sequencer_.RanDry() && tick_sample_ > sample_ && wait_budget_ns_ > 0) AwaitPlayer();
   }
+}
+
+void ToneRenderer::AwaitPlayer() {
+  const int64_t start_ns = NowNs();
+  if (sequencer_.AwaitStartAndTake(std::min(wait_budget_ns_, kLongestWaitNs))) Plan(tick_sample_);
+  wait_budget_ns_ -= NowNs() - start_ns;
 }
 
 void ToneRenderer::BeginTick() {

@@ -9,6 +9,11 @@
 // of the samples rendered: the player is woken in a part's last tick early enough for what it
 // appends then to be in the queue before the next buffer needs it. From silence the clock waits
 // for the samples, so a new note starts at the next tick of the buffer being rendered.
+//
+// Notes shorter than a buffer need more than one answer of the player per buffer. So when the
+// clock, running ahead, finds the queue empty as a part ends, it may wait a little (within a
+// budget the caller gives, a fraction of the buffer's time) for the player to append and set it
+// going: the player, woken in the last tick, answers in well under a tick.
 
 #include <array>
 #include <cstddef>
@@ -32,7 +37,7 @@ class ToneRenderer {
   // Output thread. Renders the next `count` samples, the tick clock running up to
   // `lookahead_samples` past their end while sound goes on. Afterwards the clock stands at least
   // at the next sample to render: a tick that begins there has already begun.
-  void Render(int16_t* out, size_t count, size_t lookahead_samples = 0);
+  void Render(int16_t* out, size_t count, size_t lookahead_samples = 0, int64_t wait_budget_ns = 0);
   // Nothing sounds, nothing is left to render and nobody has set the output going.
   bool Idle() const { return sequencer_.Idle() && planned_count_ == 0; }
   uint64_t SamplePosition() const { return sample_; }
@@ -52,6 +57,7 @@ class ToneRenderer {
   static constexpr size_t kPlannedCapacity = 512;
 
   void RunClock(uint64_t end, size_t lookahead_samples);
+  void AwaitPlayer();
   void BeginTick();
   void Plan(uint64_t start_sample);
   bool SoundFollows() const;
@@ -70,5 +76,6 @@ class ToneRenderer {
   std::array<Planned, kPlannedCapacity> planned_{};
   size_t planned_first_ = 0;
   size_t planned_count_ = 0;
-  bool front_begun_ = false;  // the synth has begun the first planned part
+  bool front_begun_ = false;    // the synth has begun the first planned part
+  int64_t wait_budget_ns_ = 0;  // left for this Render
 };

@@ -1,5 +1,6 @@
 #include "sound/tone_sequencer.h"
 
+#include "sound/futex.h"
 #include "sound/tone_queue.h"
 
 ToneSequencer::ToneSequencer(ToneQueue& queue, const SequencerPosition& from)
@@ -18,6 +19,22 @@ bool ToneSequencer::Tick() {
     return !ran_dry_;
   }
   return going_.load() && TakeNext();
+}
+
+void ToneSequencer::Start() {
+  going_.store(true);
+  starts_.fetch_add(1);
+  FutexWakeAll(starts_);
+}
+
+bool ToneSequencer::AwaitStartAndTake(int64_t timeout_ns) {
+  for (;;) {
+    // Read before the look, so a Start in between is not slept through.
+    const uint32_t seen = starts_.load();
+    if (!ran_dry_) return false;
+    if (TakeAgain()) return true;
+    if (!FutexWait(starts_, seen, timeout_ns)) return false;
+  }
 }
 
 bool ToneSequencer::TakeAgain() {

@@ -27,7 +27,7 @@ class ToneSequencer {
   ToneSequencer(ToneQueue& queue, const SequencerPosition& from);
 
   // Player thread: sets an idle output going; does nothing to one already going.
-  void Start() { going_.store(true); }
+  void Start();
 
   // Output thread. A new tick begins; returns true when a part starts with it.
   bool Tick();
@@ -35,6 +35,10 @@ class ToneSequencer {
   // the part in this same tick after all. For an output that decides its ticks ahead of the time
   // it sounds them, where a part the player appended in time can arrive after the look.
   bool TakeAgain();
+  // Waits up to `timeout_ns` for a Start after the queue ran empty at the current tick, and takes
+  // the part it set going; true when it came. For an output running ahead of the time it sounds.
+  bool AwaitStartAndTake(int64_t timeout_ns);
+  bool RanDry() const { return ran_dry_; }
   // The part sounding during the current tick, or null when nothing sounds.
   const TonePart* Current() const { return current_ ? &*current_ : nullptr; }
   // Nothing sounds and nobody has set the output going.
@@ -47,6 +51,7 @@ class ToneSequencer {
   ToneQueue& queue_;
   // Set by the player (Start), cleared by the output when the queue runs empty.
   std::atomic<bool> going_{false};
+  std::atomic<uint32_t> starts_{0};  // player; counts Start calls, for the output to wait on
   std::optional<TonePart> current_;  // output thread only
   uint32_t ticks_left_ = 0;          // output thread only
   bool ran_dry_ = false;             // output thread only: this tick ended a part, found nothing

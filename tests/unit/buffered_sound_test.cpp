@@ -18,9 +18,11 @@ namespace {
 constexpr int kRateHz = 48000;
 
 // What the playback loops send: one cell at a time, in the foreground. Lengths, dots, rests,
-// octave steps, articulations, and cells that queue nothing between notes. The player answers
-// once per buffer, and the foreground rule keeps only a note or two queued, so a buffer must not
-// be longer than about a note: 4096 samples (85 ms) hold the shortest notes here several times.
+// octave steps, articulations, and cells that queue nothing between notes. Here the player
+// answers once per buffer, and the foreground rule keeps only a note or two queued, so a buffer
+// must not be longer than about two notes: 4096 samples (85 ms) hold the shortest notes here
+// several times. (A sound card's thread can wait for the player within a buffer; the tests of the
+// SDL output play these at 4096.)
 const std::vector<std::string> kShortNotes = {
     "MF O1 L4 T125", "T125 ", "C4   ", "D8.  ", ">    ", "E16  ", "P8   ", "MS   ", "F4   ",
     "<    ",         "ML   ", "G2   ", "A64  ", "B64  ", "MN   ", "N40  ", "C#32.", "O3   ",

@@ -20,6 +20,7 @@
 #include "audio/sdl_tone_output.h"
 #include "audio/startup_tone_output.h"
 #include "manual_tone_output.h"
+#include "rendering_tone_output.h"
 #include "sound/music_player.h"
 #include "sound/silent_tone_output.h"
 #include "sound/tone_queue.h"
@@ -145,6 +146,59 @@ TEST_F(DiskDriver, CapturedSoundHasThePitchesAndLengthsOfTheString) {
     if (silence_follows) {
       EXPECT_FALSE(audible(to + kSlack, to + kSlack + 20)) << where;
     }
+  }
+}
+
+// Trimmed of the silence before the first sound and after the last.
+std::vector<int16_t> FromFirstToLastSound(std::vector<int16_t> samples) {
+  samples.erase(samples.begin(),
+                std::find_if(samples.begin(), samples.end(), [](int16_t v) { return v != 0; }));
+  while (!samples.empty() && samples.back() == 0) samples.pop_back();
+  return samples;
+}
+
+// One cell at a time in the foreground, as playback sends them: the shortest notes in all three
+// articulations, dots, rests and cells that queue nothing. A buffer holds many of these notes, so
+// the player must answer several last ticks within one buffer.
+std::vector<std::string> ShortCells() {
+  std::vector<std::string> cells = {"MF O1 L4 T125", "T255 "};
+  const char* const pattern[] = {"C64  ", "D64. ", "MS   ", "E64  ", "F32  ", ">    ", "P64  ",
+                                 "ML   ", "G64  ", "A64  ", "B32..", "<    ", "MN   ", "N30  "};
+  for (int i = 0; i < 120; ++i) cells.push_back(pattern[i % std::size(pattern)]);
+  return cells;
+}
+
+TEST_F(DiskDriver, ForegroundNotesJoinAsOnATickClockWithEveryBufferSize) {
+  const std::vector<std::string> cells = ShortCells();
+  std::vector<int16_t> expected;
+  {
+    ToneQueue queue;
+    RenderingToneOutput output(queue, 48000);
+    MusicPlayer player(queue, output);
+    for (const std::string& cell : cells) player.PlayMusicString(cell);
+    output.RunUntilIdle();
+    expected = FromFirstToLastSound(output.Samples());
+  }
+  for (const char* buffer : {"256", "4096"}) {
+    SCOPED_TRACE(std::string("buffer of ") + buffer);
+    setenv("SDL_AUDIO_SAMPLES", buffer, 1);
+    {
+      ToneQueue queue;
+      std::string error;
+      std::unique_ptr<SdlToneOutput> output = SdlToneOutput::Open(queue, {}, error);
+      unsetenv("SDL_AUDIO_SAMPLES");
+      ASSERT_TRUE(output) << error;
+      EXPECT_EQ(output->BufferSamples(), std::stoi(buffer));
+      MusicPlayer player(queue, *output);
+      for (const std::string& cell : cells) player.PlayMusicString(cell);
+      WaitUntilSilent(queue, *output);
+      WaitForTheRenderedTail(*output);
+    }
+    const std::vector<int16_t> captured = FromFirstToLastSound(ReadSamples(path_));
+    ASSERT_EQ(captured.size(), expected.size()) << "silence was let in between parts";
+    const auto differ = std::mismatch(captured.begin(), captured.end(), expected.begin());
+    EXPECT_EQ(differ.first, captured.end())
+        << "first differing sample " << (differ.first - captured.begin());
   }
 }
 
