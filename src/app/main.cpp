@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -45,6 +47,10 @@ int main() {
   }
   if (const std::string lost = output.SoundLostReason(); !lost.empty()) {
     std::fprintf(stderr, "lurutin: sound was lost: %s\n", lost.c_str());
+    // The lost device's thread may hold a C library file lock for ever (SDL's disk driver writes
+    // through stdio), and the usual exit flushes every file: leave without it.
+    std::fflush(stdout);
+    _exit(status);
   }
   return status;
 }

@@ -3,12 +3,15 @@
 // never looks at the clock.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -276,6 +279,71 @@ TEST_F(DiskDriver, StartupTakesARealDriverAndHasNothingToSay) {
   player.PlayMusicString("T255 L64 C");
   WaitUntilSilent(queue, output);
   EXPECT_EQ(output.NoSoundReason(), "");
+}
+
+// A disk driver writing into a FIFO that nobody reads blocks in its opening for ever: the program
+// goes on with the silent clock after a while instead of freezing at its first note.
+TEST_F(DiskDriver, OpeningThatBlocksFallsBackToTheSilentClock) {
+  const std::string fifo = directory_ + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  setenv("SDL_DISKAUDIOFILE", fifo.c_str(), 1);
+  {
+    ToneQueue queue;
+    StartupToneOutput output(queue);
+    MusicPlayer player(queue, output);
+    player.PlayMusicString("T255 L64 C D E");
+    WaitUntilSilent(queue, output);
+    EXPECT_EQ(queue.PartsEnded(), 3u);
+    EXPECT_NE(output.NoSoundReason().find("did not open"), std::string::npos);
+  }
+  // Let the opening finish: it finds itself given up and closes the device it never used.
+  const int reader = open(fifo.c_str(), O_RDONLY);
+  ASSERT_GE(reader, 0);
+  char buffer[4096];
+  while (read(reader, buffer, sizeof buffer) > 0) {
+  }
+  close(reader);
+  unlink(fifo.c_str());
+}
+
+// A device that stops asking for samples in the middle of a song (here the reader of the FIFO
+// stops reading, so the driver blocks in its write): the waits do not hang, the song plays on
+// at the same tick timing on the silent clock, and the loss is reported. In a process of its own:
+// the lost device stays open for good, and SDL with it.
+TEST_F(DiskDriver, DeviceThatStopsCallingBackHandsOverToTheSilentClock) {
+  const std::string fifo = directory_ + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  setenv("SDL_DISKAUDIOFILE", fifo.c_str(), 1);
+  EXPECT_EXIT(
+      {
+        std::atomic<bool> stop_reading{false};
+        std::thread reading([&] {
+          // Left open at the end: closing would end the stuck write with SIGPIPE.
+          const int reader = open(fifo.c_str(), O_RDONLY);
+          char buffer[4096];
+          while (!stop_reading.load() && read(reader, buffer, sizeof buffer) > 0) {
+          }
+        });
+        ToneQueue queue;
+        StartupToneOutput output(queue);
+        MusicPlayer player(queue, output);
+        player.PlayMusicString("T255 L64 C");
+        WaitUntilSilent(queue, output);
+        if (!output.NoSoundReason().empty()) _exit(2);
+        stop_reading.store(true);
+        reading.join();              // the pipe fills and the driver's write blocks
+        constexpr int kNotes = 400;  // about 4 s, a pipe's worth and far more
+        for (int i = 0; i < kNotes; ++i) player.PlayMusicString(i % 2 ? "C" : "E");
+        WaitUntilSilent(queue, output);
+        // Sixty-fourths at T255 have no gap: one part a note.
+        if (queue.PartsEnded() != 1u + kNotes) _exit(3);
+        if (output.SoundLostReason().find("stopped taking samples") == std::string::npos) {
+          _exit(4);
+        }
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  unlink(fifo.c_str());
 }
 
 // A bench or test may want the dummy driver's timing on purpose.
