@@ -54,6 +54,9 @@ void ToneRenderer::Render(int16_t* out, size_t count, size_t lookahead_samples,
       if (!front_begun_) {
         synth_.BeginPart(part.frequency_hz, part.end_sample - part.start_sample);
         front_begun_ = true;
+        silence_between_parts_ += silence_pending_;
+        silence_pending_ = 0;
+        latest_start_ = part.start_sample;
       }
       run_end = std::min(run_end, part.end_sample);
     }
@@ -62,10 +65,13 @@ void ToneRenderer::Render(int16_t* out, size_t count, size_t lookahead_samples,
       synth_.Render(out, run, SoundFollows());
     } else {
       std::fill(out, out + run, int16_t{0});
+      if (part_rendered_) silence_pending_ += run;
     }
     out += run;
     sample_ = run_end;
     if (front_begun_ && sample_ == PlannedAt(0).end_sample) {
+      part_rendered_ = true;
+      latest_end_ = sample_;
       planned_first_ = (planned_first_ + 1) % kPlannedCapacity;
       --planned_count_;
       front_begun_ = false;
@@ -80,6 +86,13 @@ void ToneRenderer::RunClock(uint64_t end, size_t lookahead_samples) {
   // not after the lookahead. A full plan holds the clock back; it is far ahead then.
   while (planned_count_ < kPlannedCapacity &&
          next_tick_sample_ <= (sequencer_.Idle() ? end : end + lookahead_samples)) {
+    // Ahead of the samples the clock stops in a last tick until the next buffer: the player, woken
+    // there, sees the tick it was woken for and has until then to append what follows. Not when
+    // the sound's end ramp begins in this buffer: it must know now whether a sound follows.
+    if (next_tick_sample_ > end + static_cast<uint64_t>(synth_.RampSamples()) &&
+        sequencer_.InLastTick()) {
+      break;
+    }
     BeginTick();
     if (sequencer_.RanDry() && tick_sample_ > sample_ && wait_budget_ns_ > 0) AwaitPlayer();
   }

@@ -43,6 +43,12 @@ class ToneRenderer {
   uint64_t SamplePosition() const { return sample_; }
   uint64_t SamplesToNextTick() const { return next_tick_sample_ - sample_; }
   int SampleRateHz() const { return sample_rate_hz_; }
+  // Samples rendered with nothing to sound between the end of one part and the start of the
+  // next: the silence let in between parts meant to join, when the caller plays without pause.
+  uint64_t SilenceBetweenPartsSamples() const { return silence_between_parts_; }
+  // Where the latest part rendered began, and where the last one ended.
+  uint64_t LatestPartStartSample() const { return latest_start_; }
+  uint64_t LatestPartEndSample() const { return latest_end_; }
   // Where the tick clock stands, for an output that carries on from it without sound.
   SequencerPosition ClockPosition() const { return sequencer_.Where(); }
 
@@ -78,4 +84,9 @@ class ToneRenderer {
   size_t planned_count_ = 0;
   bool front_begun_ = false;    // the synth has begun the first planned part
   int64_t wait_budget_ns_ = 0;  // left for this Render
+  bool part_rendered_ = false;
+  uint64_t silence_pending_ = 0;  // since the last part ended
+  uint64_t silence_between_parts_ = 0;
+  uint64_t latest_start_ = 0;
+  uint64_t latest_end_ = 0;
 };

@@ -39,6 +39,8 @@ class ToneSequencer {
   // the part it set going; true when it came. For an output running ahead of the time it sounds.
   bool AwaitStartAndTake(int64_t timeout_ns);
   bool RanDry() const { return ran_dry_; }
+  // The part sounding is in its last tick.
+  bool InLastTick() const { return current_ && ticks_left_ == 1; }
   // The part sounding during the current tick, or null when nothing sounds.
   const TonePart* Current() const { return current_ ? &*current_ : nullptr; }
   // Nothing sounds and nobody has set the output going.

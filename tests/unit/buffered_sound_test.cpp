@@ -20,7 +20,7 @@ constexpr int kRateHz = 48000;
 // What the playback loops send: one cell at a time, in the foreground. Lengths, dots, rests,
 // octave steps, articulations, and cells that queue nothing between notes. Here the player
 // answers once per buffer, and the foreground rule keeps only a note or two queued, so a buffer
-// must not be longer than about two notes: 4096 samples (85 ms) hold the shortest notes here
+// must not be longer than about two notes: 2048 samples (43 ms) hold the shortest notes here
 // several times. (A sound card's thread can wait for the player within a buffer; the tests of the
 // SDL output play these at 4096.)
 const std::vector<std::string> kShortNotes = {
@@ -69,8 +69,8 @@ TEST(BufferedSound, PartsJoinAsOnATickClockWhateverTheBufferSize) {
     size_t buffer_samples;
     const std::vector<std::string>* cells;
   };
-  const Case cases[] = {{256, &kShortNotes},  {300, &kShortNotes},  {512, &kShortNotes},
-                        {1024, &kShortNotes}, {2048, &kShortNotes}, {4096, &kLongerNotes}};
+  const Case cases[] = {{256, &kShortNotes},  {300, &kShortNotes},   {512, &kShortNotes},
+                        {1024, &kShortNotes}, {2048, &kLongerNotes}, {4096, &kLongerNotes}};
   for (const Case& c : cases) {
     SCOPED_TRACE("buffer of " + std::to_string(c.buffer_samples) + " samples");
     const std::vector<int16_t> tick_by_tick = Rendered(*c.cells, 0);
