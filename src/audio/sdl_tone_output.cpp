@@ -155,6 +155,7 @@ void SdlToneOutput::Fill(int16_t* out, size_t count) {
   renderer_->Render(out, count, lookahead, budget_ns);
   silent_samples_ = renderer_->Idle() ? silent_samples_ + count : 0;
   silence_between_parts_.store(renderer_->SilenceBetweenPartsSamples());
+  first_start_.store(renderer_->FirstPartStartSample());
   latest_start_.store(renderer_->LatestPartStartSample());
   latest_end_.store(renderer_->LatestPartEndSample());
   samples_rendered_.fetch_add(count);

@@ -57,9 +57,10 @@ class SdlToneOutput final : public ToneOutput {
   int SampleRateHz() const { return renderer_->SampleRateHz(); }
   int BufferSamples() const { return buffer_samples_; }
   // For measuring the sound path: samples the callback has rendered so far, the silence it let in
-  // between parts, and where the latest part rendered began and the last one ended.
+  // between parts, and where the first and the latest part rendered began and the last one ended.
   uint64_t SamplesRendered() const { return samples_rendered_.load(); }
   uint64_t SilenceBetweenPartsSamples() const { return silence_between_parts_.load(); }
+  uint64_t FirstPartStartSample() const { return first_start_.load(); }
   uint64_t LatestPartStartSample() const { return latest_start_.load(); }
   uint64_t LatestPartEndSample() const { return latest_end_.load(); }
 
@@ -84,6 +85,7 @@ class SdlToneOutput final : public ToneOutput {
   std::atomic<uint64_t> last_callback_ns_{0};  // callback (and Start, which wakes it)
   std::atomic<uint64_t> samples_rendered_{0};  // callback, and the three below
   std::atomic<uint64_t> silence_between_parts_{0};
+  std::atomic<uint64_t> first_start_{0};
   std::atomic<uint64_t> latest_start_{0};
   std::atomic<uint64_t> latest_end_{0};
   std::atomic<uint32_t> wake_count_{0};  // Start and the destructor; a sleeping callback waits

@@ -34,10 +34,12 @@ StartupToneOutput::StartupToneOutput(ToneQueue& queue)
   std::thread([&queue, opening = opening_] {
     const ProgramSignalsBlocked blocked;  // and so the threads SDL starts here
     std::string error;
-    // Paused: until the program takes it, the device must not touch the queue.
+    // Paused until it is known that the program still wants it: till then it must not run.
     std::unique_ptr<SdlToneOutput> sdl = SdlToneOutput::Open(queue, {.start_paused = true}, error);
     std::unique_lock lock(opening->mutex);
     if (opening->given_up) return;  // closes the late device, which never played
+    // Taken: let it run now, so that it can fall asleep in the silence before the first note.
+    if (sdl) sdl->Resume();
     opening->sdl = std::move(sdl);
     opening->error = error;
     opening->finished = true;
@@ -57,7 +59,6 @@ ToneOutput& StartupToneOutput::Active() {
     if (opening_->sdl) {
       sdl_ = opening_->sdl.get();
       output_ = std::move(opening_->sdl);
-      sdl_->Resume();
       return *output_;
     }
     no_sound_reason_ = "no sound device could be opened (SDL: " + opening_->error + ")";

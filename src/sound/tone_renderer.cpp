@@ -56,6 +56,7 @@ void ToneRenderer::Render(int16_t* out, size_t count, size_t lookahead_samples,
         front_begun_ = true;
         silence_between_parts_ += silence_pending_;
         silence_pending_ = 0;
+        if (!part_rendered_ && latest_start_ == 0) first_start_ = part.start_sample;
         latest_start_ = part.start_sample;
       }
       run_end = std::min(run_end, part.end_sample);

@@ -46,7 +46,8 @@ class ToneRenderer {
   // Samples rendered with nothing to sound between the end of one part and the start of the
   // next: the silence let in between parts meant to join, when the caller plays without pause.
   uint64_t SilenceBetweenPartsSamples() const { return silence_between_parts_; }
-  // Where the latest part rendered began, and where the last one ended.
+  // Where the first part rendered began, the latest one began, and the last one ended.
+  uint64_t FirstPartStartSample() const { return first_start_; }
   uint64_t LatestPartStartSample() const { return latest_start_; }
   uint64_t LatestPartEndSample() const { return latest_end_; }
   // Where the tick clock stands, for an output that carries on from it without sound.
@@ -87,6 +88,7 @@ class ToneRenderer {
   bool part_rendered_ = false;
   uint64_t silence_pending_ = 0;  // since the last part ended
   uint64_t silence_between_parts_ = 0;
+  uint64_t first_start_ = 0;
   uint64_t latest_start_ = 0;
   uint64_t latest_end_ = 0;
 };
