@@ -100,8 +100,9 @@ std::vector<uint64_t> ExpectedOnsets(const std::vector<std::string>& texts) {
   return onsets;
 }
 
-// Every step from one onset to the next is the one the ticks give, to two samples (where the
-// capture's onset falls against the tick grid, and the edge of the wave).
+// Every step from one onset to the next is the one the ticks give, to four samples (where the
+// capture's onset falls against the tick grid, and a tone that begins at an edge of its wave
+// crosses the threshold a sample or two later); a tick is 82 samples.
 void ExpectStepsExact(const std::vector<CapturedTone>& tones, const std::vector<uint64_t>& onsets,
                       size_t at_least) {
   ASSERT_GE(tones.size(), at_least);
@@ -111,7 +112,7 @@ void ExpectStepsExact(const std::vector<CapturedTone>& tones, const std::vector<
     const double heard = double(tones[k + 1].start) - double(tones[k].start);
     const double ticks = double(TickStartSample(onsets[k + 1], kRateHz)) -
                          double(TickStartSample(onsets[k], kRateHz));
-    if (std::abs(heard - ticks) > 2 && ++wrong <= 5) {
+    if (std::abs(heard - ticks) > 4 && ++wrong <= 5) {
       ADD_FAILURE() << "step " << k << ": " << heard << " samples heard, " << ticks
                     << " in the song";
     }
@@ -233,7 +234,7 @@ TEST(SoundTiming, SixHundredCellPassIsExactToTheTick) {
     ExpectStepsExact(tones, ExpectedOnsets(Passes(song, true, 2)), 600);
     // The second pass begins with tone 599: a whole pass, onset to onset.
     const double pass_heard = double(tones[598].start) - double(tones[0].start);
-    EXPECT_NEAR(pass_heard, double(TicksToSamples(int(pass_ticks), kRateHz)), 2);
+    EXPECT_NEAR(pass_heard, double(TicksToSamples(int(pass_ticks), kRateHz)), 4);
   }
 }
 
