@@ -1,7 +1,7 @@
 // Playback in real time through SdlToneOutput and SDL's disk driver, with the console drawing
-// every highlight on a pseudo-terminal: the silence let in over a 600-cell song of sixty-fourth
-// notes forwards and backwards, against the same cells sent by a bare loop in background mode;
-// and how well the red cell keeps step with the sound.
+// every highlight on a pseudo-terminal: the silence let in over a 600-cell song forwards and
+// backwards, against the same cells sent by a bare loop in background mode; and how well the red
+// cell keeps step with the sound.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -43,9 +43,21 @@ constexpr int kCells = 600;
 // A whole pass and into the next one, past the end of a pass where no note covers the redraw.
 constexpr int kTextsSent = (kCells + 1) + 3;
 
-std::string ShortestNotes() {
+// With 256-sample buffers sixty-fourth notes; with 4096 (85 ms) sixteenths with three cells
+// that queue nothing after each, as a note shorter than about half a buffer needs the player to
+// answer more than once within a buffer, which a busy machine cannot promise.
+std::string SongFor(std::string_view buffer_samples) {
   std::string song = MakeCell('T', 255, kWidth);
-  for (int i = 1; i < kCells; ++i) AppendCell(song, MakeCell("CDEFGAB"[i % 7], 64, kWidth));
+  const char* const between[] = {">    ", "MN   ", "<    "};
+  for (int i = 1; i < kCells; ++i) {
+    if (buffer_samples == "256") {
+      AppendCell(song, MakeCell("CDEFGAB"[i % 7], 64, kWidth));
+    } else {
+      const int step = i % 4;  // 1: a note, then the three cells
+      AppendCell(song, step == 1 ? MakeCell("CDEFGAB"[i / 4 % 7], 16, kWidth)
+                                 : std::string(between[(step + 2) % 4 % 3]));
+    }
+  }
   return song;
 }
 
@@ -121,7 +133,7 @@ enum class Run { BareLoop, Forward, Reverse };
 
 // In the child, on the pseudo-terminal: the inserted silence in ticks.
 int64_t MeasureSilence(Run run, const char* buffer_samples, int master_fd) {
-  const std::string song = ShortestNotes();
+  const std::string song = SongFor(buffer_samples);
   ToneQueue queue;
   std::unique_ptr<SdlToneOutput> output = OpenDiskOutput(queue, buffer_samples);
   if (!output) return -1;

@@ -8,8 +8,9 @@
 
 namespace {
 
-// The player answers a last tick in far less; waiting longer only eats the budget.
-constexpr int64_t kLongestWaitNs = 3000000;
+// The player answers a last tick in well under a millisecond on a quiet machine; a busy one can
+// keep it from running for a few.
+constexpr int64_t kLongestWaitNs = 10000000;
 
 int64_t NowNs() {
   timespec now;

@@ -11,9 +11,9 @@
 // for the samples, so a new note starts at the next tick of the buffer being rendered.
 //
 // Notes shorter than a buffer need more than one answer of the player per buffer. So when the
-// clock, running ahead, finds the queue empty as a part ends, it may wait a little (within a
+// clock finds the queue empty as a part ends within the buffer, it may wait a little (within a
 // budget the caller gives, a fraction of the buffer's time) for the player to append and set it
-// going: the player, woken in the last tick, answers in well under a tick.
+// going: the player, woken in the last tick, answers in well under a tick on a quiet machine.
 
 #include <array>
 #include <cstddef>

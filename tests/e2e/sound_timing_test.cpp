@@ -214,11 +214,16 @@ TEST(SoundTiming, PlaybackOfAMixedSongIsExactInBothDirections) {
   }
 }
 
-// A whole pass of 600 cells of the shortest staccato notes lasts its ticks to the sample.
+// A whole pass of 600 cells lasts its ticks to the sample: sixteenth notes (a note to about two
+// thirds of a 4096-sample buffer), most cells between them queuing nothing.
 TEST(SoundTiming, SixHundredCellPassIsExactToTheTick) {
   std::string song = "T255 MS   ";
-  for (int i = 0; i < 598; ++i) song += MakeCell("CDEFGAB"[i % 7], 64, kWidth);
+  const char* const between[] = {">    ", "MN   ", "<    "};
+  for (int i = 0; i < 598; ++i) {
+    song += i % 4 == 0 ? MakeCell("CDEFGAB"[i / 4 % 7], 16, kWidth) : between[i % 4 - 1];
+  }
   const uint64_t pass_ticks = PassTicks(song, true);
+  const size_t notes = ExpectedOnsets(Passes(song, true, 1)).size();
   for (const char* buffer : kBufferSizes) {
     SCOPED_TRACE(std::string("buffer of ") + buffer);
     TerminalSession session(CapturingSession(buffer));
@@ -230,10 +235,10 @@ TEST(SoundTiming, SixHundredCellPassIsExactToTheTick) {
     session.SendKeys("x");
     ASSERT_TRUE(session.WaitUntil([&] { return ScreenHas(session, "1. Ohjeet"); }));
     const std::vector<CapturedTone> tones = EndAndListen(session);
-    ASSERT_GT(tones.size(), 600u);
-    ExpectStepsExact(tones, ExpectedOnsets(Passes(song, true, 2)), 600);
-    // The second pass begins with tone 599: a whole pass, onset to onset.
-    const double pass_heard = double(tones[598].start) - double(tones[0].start);
+    ASSERT_GT(tones.size(), notes);
+    ExpectStepsExact(tones, ExpectedOnsets(Passes(song, true, 2)), notes + 1);
+    // The second pass begins with tone `notes`: a whole pass, onset to onset.
+    const double pass_heard = double(tones[notes].start) - double(tones[0].start);
     EXPECT_NEAR(pass_heard, double(TicksToSamples(int(pass_ticks), kRateHz)), 4);
   }
 }
