@@ -230,13 +230,26 @@ TEST(Playback, PlayerShowsTheScreenBeforeItWaits) {
 
 // A song that sounds nothing would spin through identical passes, writing to the terminal on each;
 // it sleeps until input instead. Here the key comes only after a pause, which no poll gets past.
+// Whether a pass sounded anything is what it queued: cells that hold the letters of notes and
+// pauses but queue nothing sleep too.
 TEST(Playback, SilentSongSleepsUntilInput) {
-  for (const bool forward : {true, false}) {
-    Fixture f(Song({"T125 ", ">    "}), "<wait>x");
-    EXPECT_NO_THROW(f.Play(forward)) << forward;
-    // A pass or two until the frame stops changing (the first clears in another colour).
-    EXPECT_LT(f.player.sent.size(), 20u) << forward;
-    EXPECT_LT(f.terminal.PresentCount(), 10) << forward;
+  const std::string songs[] = {
+      Song({"T125 ", ">    "}),
+      Song({"T125 ", "MN   ", "ML   ", "MS   ", "MF   ", "P0   ", "O3   ", "L8   ", "T200 ",
+            "     ", "<    ", ">    "}),
+      Song({"T125 ", "MB   ", "P0   "}),
+  };
+  for (const std::string& song : songs) {
+    for (const bool forward : {true, false}) {
+      SCOPED_TRACE(song + (forward ? " forwards" : " backwards"));
+      Fixture f(song, "<wait>x");
+      EXPECT_NO_THROW(f.Play(forward));
+      // A pass or two until the frame stops changing (the first clears in another colour), each
+      // pass a frame a cell at most.
+      const size_t cells = song.size() / 5;
+      EXPECT_LT(f.player.sent.size(), 4 * (cells + 1));
+      EXPECT_LT(size_t(f.terminal.PresentCount()), 3 * (cells + 2));
+    }
   }
 }
 
