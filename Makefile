@@ -1,63 +1,105 @@
-# Two commands matter: `make run` and `make test`. Both install what is missing first.
+# Two commands matter: `make run` and `make test`. Both install what is missing first: `make run`
+# only what the program needs, `make test` also what the tests need.
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
-PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libncurses-dev libsdl2-dev \
-            libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev
+PREFIX ?= /usr/local
+# What the program needs to build and run (the window's font included), and what only the tests,
+# fuzzing and benchmarks need (an X server, typed keys, screenshots and a small window manager
+# for the window's tests).
+PROGRAM_PACKAGES := cmake ninja-build g++ pkg-config libncurses-dev libsdl2-dev zlib1g-dev \
+                    console-setup-linux console-data
+TEST_PACKAGES := clang libclang-rt-14-dev libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev \
+                 sox man-db groff-base libx11-dev libxtst-dev libxdamage-dev xvfb xdotool \
+                 x11-apps xterm evilwm
+CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+# The project's own builds: every test and benchmark, and warnings are errors.
+TEST_CONFIGURE := $(CONFIGURE) -DLURUTIN_TESTS=ON -DLURUTIN_WERROR=ON
 
 # The tests that run threads against the tone queue, for the thread-sanitizer build.
-THREAD_TEST_PROGRAMS := tone_queue_test silent_output_test sdl_output_test music_player_test
-THREAD_TESTS := ^(ToneQueue|ToneSequencer|SilentToneOutput|DiskDriver|StartupFallback|PlayerTest|PlayerBadInput)\.
-SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+THREAD_TEST_PROGRAMS := tone_queue_test silent_output_test sdl_output_test music_player_test \
+                        fd_watcher_test
+THREAD_TESTS := ^(ToneQueue|ToneSequencer|SilentToneOutput|DiskDriver|StartupFallback|PlayerTest|PlayerBadInput|FdWatcher)\.
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
                  UBSAN_OPTIONS=print_stacktrace=1 TSAN_OPTIONS=halt_on_error=1
 FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/*_fuzz.cpp)))
 FUZZ_TEST_RUNS ?= 20000
 FUZZ_RUNS ?= 10000000
 FUZZ_MAX_LEN ?= 512
 
-.PHONY: deps build run test test-plain test-sanitized test-thread test-fuzz fuzz bench clean
+.PHONY: deps test-deps build build-tests run screenshots test test-plain test-sanitized test-thread \
+        test-fuzz build-fuzz fuzz bench install uninstall clean
 
-deps:
-	@missing=""; \
-	for p in $(PACKAGES); do \
+# $(call install-packages,LIST): installs those packages of LIST that are missing.
+install-packages = @missing=""; \
+	for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
 	  sudo=""; [ "$$(id -u)" -eq 0 ] || sudo=sudo; \
 	  echo "Installing:$$missing"; \
-	  $$sudo apt-get update && $$sudo apt-get install -y --no-install-recommends $$missing; \
+	  $$sudo apt-get update && \
+	  $$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
 	fi
 
+deps:
+	$(call install-packages,$(PROGRAM_PACKAGES))
+
+test-deps: deps
+	$(call install-packages,$(TEST_PACKAGES))
+
+# The program alone: no test, fuzz or benchmark target, none of their packages.
 build: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
-	@cmake --build $(BUILD_DIR)
+	@$(CONFIGURE) -S . -B $(BUILD_DIR) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target lurutin
 
 run: build
 	@./$(BUILD_DIR)/lurutin
+
+build-tests: test-deps
+	@$(TEST_CONFIGURE) -S . -B $(BUILD_DIR) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+# Removes what install puts in place: the same files, found by installing into a scratch folder.
+uninstall:
+	@[ -x $(BUILD_DIR)/lurutin ] || $(MAKE) build
+	@scratch=$$(mktemp -d); \
+	DESTDIR="$$scratch" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" >/dev/null && \
+	(cd "$$scratch" && find . ! -type d) | while read -r file; do \
+	  file="$(DESTDIR)$${file#.}"; [ -e "$$file" ] || [ -L "$$file" ] || continue; \
+	  echo "-- Removing: $$file"; rm -f "$$file"; \
+	done; rm -rf "$$scratch"
+
+# The README's pictures of the window, drawn by the window's own code.
+screenshots: build-tests
+	@./$(BUILD_DIR)/lurutin_screenshots docs
 
 # Every test; then all of them again under AddressSanitizer and UndefinedBehaviorSanitizer, the
 # threaded ones under ThreadSanitizer, and a short run of every fuzz target over its corpus.
 test: test-plain test-sanitized test-thread test-fuzz
 
-test-plain: build
+test-plain: build-tests
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 
-test-sanitized: deps
-	@cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+test-sanitized: test-deps
+	@$(TEST_CONFIGURE) -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DLURUTIN_SANITIZE=address,undefined >/dev/null
-	@cmake --build build-asan
+	@cmake --build build-asan -j $(JOBS)
 	@$(SANITIZER_ENV) ctest --test-dir build-asan --output-on-failure -j$(JOBS)
 
-test-thread: deps
-	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+test-thread: test-deps
+	@$(TEST_CONFIGURE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DLURUTIN_SANITIZE=thread >/dev/null
-	@cmake --build build-tsan --target $(THREAD_TEST_PROGRAMS)
+	@cmake --build build-tsan -j $(JOBS) --target $(THREAD_TEST_PROGRAMS)
 	@$(SANITIZER_ENV) ctest --test-dir build-tsan --output-on-failure -j$(JOBS) -R '$(THREAD_TESTS)'
 
-build-fuzz: deps
-	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+build-fuzz: test-deps
+	@$(TEST_CONFIGURE) -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLURUTIN_FUZZ=ON >/dev/null
-	@cmake --build build-fuzz
+	@cmake --build build-fuzz -j $(JOBS)
 
 # A fixed number of runs from a fixed seed over the committed corpus: quick and repeatable.
 test-fuzz: build-fuzz
@@ -79,7 +121,7 @@ fuzz: build-fuzz
 	  echo "$$t: $$(grep -o 'number_of_executed_units: [0-9]*' build-fuzz/$$t.log) executions, no finding"; \
 	done
 
-bench: build
+bench: build-tests
 	@./$(BUILD_DIR)/lurutin_bench
 
 clean:

@@ -1,5 +1,6 @@
 // The editor loop in the real program on a pseudo-terminal: CPU while idle, the time from a key
-// to its cell on the screen, and the bytes sent to the terminal per note and while idle.
+// to its cell on the screen, and the bytes and write() calls sent to the terminal per note, per
+// playback step and while idle.
 
 #include <dirent.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include "editor/redraw.h"
 #include "figures.h"
 #include "manual_tone_output.h"
+#include "program_steps.h"
 #include "song/error_trap.h"
 #include "song/program.h"
 #include "song/song_string.h"
@@ -30,7 +32,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-const std::string kCountSuffix = " nuottia j\x84ljell\x84";
 
 double Seconds(Clock::duration duration) {
   return std::chrono::duration<double>(duration).count();
@@ -98,10 +99,8 @@ bool Ok(const testing::AssertionResult& result) {
   return static_cast<bool>(result);
 }
 
-bool StartEditor(TerminalSession& session) {
-  if (!Ok(session.WaitForText(2, "*** LURUTIN ***"))) return false;
-  session.SendKeys("1");
-  return Ok(session.WaitForRow(10, "599" + kCountSuffix)) && Ok(session.WaitForQuiet(Timeout(300)));
+bool EditorStarted(TerminalSession& session) {
+  return Ok(StartEditor(session)) && Ok(session.WaitForQuiet(Timeout(300)));
 }
 
 // Sixty-fourth notes, so that a note has ended well before the next key comes.
@@ -128,7 +127,7 @@ Figure Failed(const std::string& name) {
 LURUTIN_FIGURE_BENCH(EditorIdleCpu) {
   const std::string name = "editor idle CPU over 5 s";
   TerminalSession session;
-  if (!StartEditor(session)) return {Failed(name)};
+  if (!EditorStarted(session)) return {Failed(name)};
   const double cpu_start = ProcessCpuSeconds(session.Pid());
   const Clock::time_point start = Clock::now();
   session.WaitForQuiet(Timeout(5000), Timeout(5000));
@@ -154,7 +153,7 @@ LURUTIN_FIGURE_BENCH(EditorKeyToScreen) {
   std::vector<double> editor_ms;
   {
     TerminalSession session;
-    if (!StartEditor(session) || !ShortNotes(session)) return {Failed(name)};
+    if (!EditorStarted(session) || !ShortNotes(session)) return {Failed(name)};
     for (int i = 0; i < kKeys; ++i) {
       const Clock::time_point start = Clock::now();
       session.SendKeys("c");
@@ -207,7 +206,7 @@ LURUTIN_FIGURE_BENCH(EditorTerminalBytes) {
   constexpr int kNotes = 10;
   const std::string name = "bytes per note key, 300-cell song";
   TerminalSession session;
-  if (!StartEditor(session) || !ShortNotes(session)) return {Failed(name)};
+  if (!EditorStarted(session) || !ShortNotes(session)) return {Failed(name)};
   session.SendKeys(std::string(299, 'c'));
   // 300 cells: the menu row is 22, the count six rows below it.
   if (!Ok(session.WaitForRow(28, "300" + kCountSuffix, Timeout(60000))) ||
@@ -221,23 +220,29 @@ LURUTIN_FIGURE_BENCH(EditorTerminalBytes) {
     return {Failed(name)};
   }
   size_t before = session.BytesReceived();
+  WriteCounts writes_before = session.ProgramWrites();
   session.SendKeys("x");
   if (!Ok(session.WaitForRow(28, "300" + kCountSuffix)) ||
       !Ok(session.WaitForQuiet(Timeout(300)))) {
     return {Failed(name)};
   }
   const double full_redraw_bytes = static_cast<double>(session.BytesReceived() - before);
+  const double full_redraw_writes =
+      static_cast<double>(session.ProgramWrites().calls - writes_before.calls);
 
   // Each note on the 300-cell song, taken back with Backspace before the next.
   size_t note_bytes = 0;
+  uint64_t note_writes = 0;
   for (int i = 0; i < kNotes; ++i) {
     before = session.BytesReceived();
+    writes_before = session.ProgramWrites();
     session.SendKeys("c");
     if (!Ok(session.WaitForRow(28, "299" + kCountSuffix)) ||
         !Ok(session.WaitForQuiet(Timeout(200)))) {
       return {Failed(name)};
     }
     note_bytes += session.BytesReceived() - before;
+    note_writes += session.ProgramWrites().calls - writes_before.calls;
     session.SendKeys("\x7f");
     if (!Ok(session.WaitForRow(28, "300" + kCountSuffix)) ||
         !Ok(session.WaitForQuiet(Timeout(200)))) {
@@ -258,8 +263,17 @@ LURUTIN_FIGURE_BENCH(EditorTerminalBytes) {
   per_note.unit = "bytes";
   per_note.baseline = "full redraw of that screen";
   per_note.baseline_value = full_redraw_bytes;
-  per_note.goal = "< 100 bytes";
-  per_note.met = per_note_bytes < 100;
+  per_note.goal = "< 35 bytes";
+  per_note.met = per_note_bytes < 35;
+
+  Figure writes;
+  writes.name = "write() calls per note key";
+  writes.value = static_cast<double>(note_writes) / kNotes;
+  writes.unit = "writes";
+  writes.baseline = "writes of that full redraw";
+  writes.baseline_value = full_redraw_writes;
+  writes.goal = "1 write";
+  writes.met = note_writes == kNotes;
 
   Figure idle;
   idle.name = "bytes in 2 s of idle editor";
@@ -269,7 +283,82 @@ LURUTIN_FIGURE_BENCH(EditorTerminalBytes) {
   idle.baseline_value = full_redraw_bytes;
   idle.goal = "0 bytes";
   idle.met = idle_bytes == 0;
-  return {per_note, idle};
+  return {per_note, writes, idle};
+}
+
+LURUTIN_FIGURE_BENCH(PlaybackTerminalBytes) {
+  constexpr int kCells = 31;  // the header and 30 eighth notes: rows 1 and 2
+  constexpr int kFirst = 5;
+  constexpr int kLast = 25;  // past the end of row 1
+  const std::string name = "bytes per playback step";
+  TerminalSession session;
+  if (!StartEditor(session)) return {Failed(name)};
+  session.SendKeys("l8\r");
+  if (!Ok(session.WaitForRow(12, "")) || !Ok(session.WaitForQuiet(Timeout(300)))) {
+    return {Failed(name)};
+  }
+  session.SendKeys(std::string(kCells - 1, 'c'));
+  // Two rows of song: the menu starts on row 6, the count five rows below it.
+  if (!Ok(session.WaitForRow(11, std::to_string(600 - kCells) + kCountSuffix, Timeout(60000))) ||
+      !Ok(session.WaitForQuiet(Timeout(500)))) {
+    return {Failed(name)};
+  }
+
+  // A whole screen drawn again: the help page, then back to the same song.
+  session.SendKeys("1");
+  if (!Ok(session.WaitForText(1, "N\x84pp\x84in")) || !Ok(session.WaitForQuiet(Timeout(300)))) {
+    return {Failed(name)};
+  }
+  size_t before = session.BytesReceived();
+  WriteCounts writes_before = session.ProgramWrites();
+  session.SendKeys("x");
+  if (!Ok(session.WaitForRow(11, std::to_string(600 - kCells) + kCountSuffix)) ||
+      !Ok(session.WaitForQuiet(Timeout(300)))) {
+    return {Failed(name)};
+  }
+  const double full_redraw_bytes = static_cast<double>(session.BytesReceived() - before);
+  const double full_redraw_writes =
+      static_cast<double>(session.ProgramWrites().calls - writes_before.calls);
+
+  const auto red = [&](int cell) {
+    return session.ForegroundAt((cell - 1) / 16 + 1, (cell - 1) % 16 * 5 + 1) == 4;
+  };
+  session.SendKeys("q");
+  // Each eighth note lasts 240 ms: the highlight stands that long on each cell.
+  if (!Ok(session.WaitUntil([&] { return red(kFirst); }, "the first cell measured red"))) {
+    return {Failed(name)};
+  }
+  before = session.BytesReceived();
+  writes_before = session.ProgramWrites();
+  if (!Ok(session.WaitUntil([&] { return red(kLast); }, "the last cell measured red"))) {
+    return {Failed(name)};
+  }
+  const double steps = kLast - kFirst;
+  const double step_bytes = static_cast<double>(session.BytesReceived() - before) / steps;
+  const uint64_t step_writes = session.ProgramWrites().calls - writes_before.calls;
+  session.SendKeys("x");
+  if (!Ok(session.WaitForRow(6, "1. Ohjeet"))) return {Failed(name)};
+  session.SendKeys("4");
+  session.WaitForExit();
+
+  Figure bytes;
+  bytes.name = name;
+  bytes.value = step_bytes;
+  bytes.unit = "bytes";
+  bytes.baseline = "full redraw of that screen";
+  bytes.baseline_value = full_redraw_bytes;
+  bytes.goal = "< 35 bytes";
+  bytes.met = step_bytes < 35;
+
+  Figure writes;
+  writes.name = "write() calls per playback step";
+  writes.value = static_cast<double>(step_writes) / steps;
+  writes.unit = "writes";
+  writes.baseline = "writes of that full redraw";
+  writes.baseline_value = full_redraw_writes;
+  writes.goal = "1 write";
+  writes.met = step_writes == kLast - kFirst;
+  return {bytes, writes};
 }
 
 // With a sound device (SDL's disk driver), the menu and the editor 10 s after the last note: the

@@ -19,13 +19,6 @@ double PeakMegabytes(pid_t pid) {
   return -1;
 }
 
-bool ScreenHolds(const TerminalSession& session, std::string_view text) {
-  for (int row = 1; row <= 50; ++row) {
-    if (session.RowText(row).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
 double MenuPeakMegabytes() {
   TerminalSession session;
   session.WaitForRow(8, "4. Lopeta");
@@ -44,15 +37,15 @@ double SessionPeakMegabytes(bool& completed) {
   session.SendKeys("l64\rt255\r");
   completed = completed && session.WaitForText(10, "599 nuottia");
   session.SendKeys(std::string(599, 'c'));
-  const auto full = [&] { return ScreenHolds(session, "0 nuottia j\x84ljell\x84!"); };
+  const auto full = [&] { return session.ScreenHolds("0 nuottia j\x84ljell\x84!"); };
   completed = completed && session.WaitUntil(full, "a full song", Timeout{120000});
   session.SendKeys("q");
   session.WaitForQuiet(Timeout{200}, Timeout{3000});
   session.SendKeys("x");
   completed = completed && session.WaitUntil(full, "the editor again");
   session.SendKeys("2laulu\r1");
-  completed = completed && session.WaitUntil([&] { return ScreenHolds(session, "laulu.mus"); },
-                                             "the saved song");
+  completed = completed &&
+              session.WaitUntil([&] { return session.ScreenHolds("laulu.mus"); }, "the saved song");
   const double peak = PeakMegabytes(session.Pid());
   session.SendKeys("4");
   session.WaitForExit();

@@ -74,7 +74,7 @@ LURUTIN_FIGURE_BENCH(TerminalBench) {
 
   return {
       {"start-up to the drawn main menu (median of 20)", menu, "ms", "tput clear start-up", tput,
-       "< 10 x tput", all_started && menu < 10 * tput},
+       "< 2 x tput", all_started && menu < 2 * tput},
       {"bytes written in 2 s of an idle main menu", static_cast<double>(idle_bytes), "bytes",
        "bytes of the drawn menu", static_cast<double>(drawn), "0 bytes",
        drawn > 0 && idle_bytes == 0},

@@ -1,6 +1,8 @@
 #include "app/main_menu.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "editor/editor.h"
@@ -31,13 +33,17 @@ void DrawMenu(Console& console) {
   for (const char* line : kMenuLines) console.PrintLine(line);
 }
 
-int HandleError(ErrorTrap& trap, int16_t number) {
+ProgramEnd HandleError(ErrorTrap& trap, int16_t number) {
   try {
-    return trap.Running() ? trap.FatalReport(number) : trap.ShowAndEnd(number);
+    const int status = trap.Running() ? trap.FatalReport(number) : trap.ShowAndEnd(number);
+    return {status, trap.LastWords()};
   } catch (const BasicError& second) {
-    return trap.FatalReport(second.number);
+    const int status = trap.FatalReport(second.number);
+    return {status, trap.LastWords()};
   } catch (const ProgramEnd& end) {
-    return end.status;
+    std::vector<std::string> words = trap.LastWords();
+    words.insert(words.end(), end.last_words.begin(), end.last_words.end());
+    return {end.status, std::move(words)};
   }
 }
 
@@ -61,15 +67,23 @@ void MainMenu(Program& program) {
   }
 }
 
-int RunProgram(Program& program) {
+ProgramEnd RunToEnd(Program& program, const std::function<void(Program&)>& first_screen) {
   try {
     program.random.SeedRandom(TimeOfDay());
     program.console.SetScreenSize(kScreenColumns, kScreenRows);
-    MainMenu(program);
-    return 0;
+    first_screen(program);
+    return {0};
   } catch (const BasicError& error) {
     return HandleError(program.trap, error.number);
   } catch (const ProgramEnd& end) {
-    return end.status;
+    return end;
   }
+}
+
+ProgramEnd RunToEnd(Program& program) {
+  return RunToEnd(program, MainMenu);
+}
+
+int RunProgram(Program& program) {
+  return RunToEnd(program).status;
 }

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 QuietStderr::QuietStderr() {
-  if (!isatty(STDERR_FILENO)) return;
   const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null_fd < 0) return;
   saved_fd_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
@@ -21,4 +20,8 @@ void QuietStderr::Restore() {
   dup2(saved_fd_, STDERR_FILENO);
   close(saved_fd_);
   saved_fd_ = -1;
+}
+
+int QuietStderr::Fd() const {
+  return saved_fd_ >= 0 ? saved_fd_ : STDERR_FILENO;
 }

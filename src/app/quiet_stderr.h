@@ -1,8 +1,9 @@
 #pragma once
 
-// While the program owns the terminal, sound libraries must not write onto its screen (ALSA
-// complains on standard error when a machine has no sound card). When standard error is a
-// terminal, it is pointed at /dev/null until Restore or destruction; otherwise it is left alone.
+// While the program owns the terminal, no library may write onto its screen or into the user's
+// standard error (ALSA and the sound servers' client libraries complain when a machine has no
+// sound card). Standard error is pointed at /dev/null until Restore or destruction; the
+// program's own last lines go to Fd(), the real one.
 class QuietStderr {
  public:
   QuietStderr();
@@ -10,6 +11,8 @@ class QuietStderr {
   QuietStderr(const QuietStderr&) = delete;
   QuietStderr& operator=(const QuietStderr&) = delete;
   void Restore();
+  // The real standard error, also while it is quiet.
+  int Fd() const;
 
  private:
   int saved_fd_ = -1;

@@ -1,12 +1,12 @@
 #include "audio/sdl_tone_output.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 
+#include "audio/quiet_alsa.h"
+#include "audio/sdl_library.h"
 #include "sound/signal_block.h"
 #include "sound/tone_queue.h"
 
@@ -29,14 +29,14 @@ uint64_t NowNanoseconds() {
 // SDL logs a line of its own now and then (the disk driver does on opening); the screen is ours.
 void DiscardLog(void*, int, SDL_LogPriority, const char*) {}
 
-std::string SdlError() {
-  const char* error = SDL_GetError();
+std::string SdlError(const SdlLibrary& sdl) {
+  const char* error = sdl.GetError();
   return error && *error ? error : "unknown error";
 }
 
-void QuitAudio() {
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  if (SDL_WasInit(0) == 0) SDL_Quit();
+void QuitAudio(const SdlLibrary& sdl) {
+  sdl.QuitSubSystem(SDL_INIT_AUDIO);
+  if (sdl.WasInit(0) == 0) sdl.Quit();
 }
 
 }  // namespace
@@ -45,20 +45,23 @@ std::unique_ptr<SdlToneOutput> SdlToneOutput::Open(ToneQueue& queue, const Optio
                                                    std::string& error) {
   // SDL starts its threads in here; they keep this thread's mask.
   const ProgramSignalsBlocked blocked;
-  SDL_LogSetOutputFunction(DiscardLog, nullptr);
+  const SdlLibrary* sdl = LoadSdlLibrary(error);
+  if (!sdl) return nullptr;
+  sdl->LogSetOutputFunction(DiscardLog, nullptr);
+  QuietAlsaMessages();
   // Break, SIGTERM and SIGHUP belong to the program: it must restore the terminal.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error = SdlError();
+  sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error = SdlError(*sdl);
     return nullptr;
   }
-  const char* driver = SDL_GetCurrentAudioDriver();
+  const char* driver = sdl->GetCurrentAudioDriver();
   if (!options.accept_dummy_driver && driver && std::strcmp(driver, "dummy") == 0) {
     error = "only the dummy driver, which plays nothing";
-    QuitAudio();
+    QuitAudio(*sdl);
     return nullptr;
   }
-  std::unique_ptr<SdlToneOutput> output(new SdlToneOutput(queue));
+  std::unique_ptr<SdlToneOutput> output(new SdlToneOutput(queue, *sdl));
   SDL_AudioSpec wanted{};
   wanted.freq = kWantedRateHz;
   wanted.format = AUDIO_S16SYS;
@@ -69,10 +72,10 @@ std::unique_ptr<SdlToneOutput> SdlToneOutput::Open(ToneQueue& queue, const Optio
   wanted.userdata = output.get();
   SDL_AudioSpec obtained{};
   output->device_ =
-      SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+      sdl->OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (output->device_ == 0) {
-    error = SdlError();
-    QuitAudio();
+    error = SdlError(*sdl);
+    QuitAudio(*sdl);
     return nullptr;
   }
   // The device starts paused, so the callback cannot run before the renderer exists.
@@ -88,13 +91,13 @@ SdlToneOutput::~SdlToneOutput() {
   closing_.store(true);
   wake_count_.fetch_add(1);
   wake_count_.notify_all();
-  SDL_CloseAudioDevice(device_);
-  QuitAudio();
+  sdl_.CloseAudioDevice(device_);
+  QuitAudio(sdl_);
 }
 
 void SdlToneOutput::Resume() {
   last_callback_ns_.store(NowNanoseconds());
-  SDL_PauseAudioDevice(device_, 0);
+  sdl_.PauseAudioDevice(device_, 0);
 }
 
 void SdlToneOutput::Start() {
@@ -128,7 +131,7 @@ bool SdlToneOutput::Stalled() const {
 }
 
 bool SdlToneOutput::DeviceGone() const {
-  return SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
+  return sdl_.GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
 }
 
 void SdlToneOutput::FillBuffer(void* self, uint8_t* stream, int bytes) {

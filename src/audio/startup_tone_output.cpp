@@ -1,8 +1,14 @@
 #include "audio/startup_tone_output.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "audio/sdl_tone_output.h"
@@ -26,11 +32,28 @@ struct StartupToneOutput::Opening {
   std::unique_ptr<SdlToneOutput> sdl;
   std::string error;
   std::chrono::steady_clock::time_point deadline;
+  int opened_read_fd = -1;  // a byte arrives here when the opening is done or given up
+  int opened_write_fd = -1;
+
+  ~Opening() {
+    close(opened_read_fd);
+    close(opened_write_fd);
+  }
+  void TellOpened() const {
+    const char done = 1;
+    [[maybe_unused]] const ssize_t ignored = write(opened_write_fd, &done, 1);
+  }
 };
 
 StartupToneOutput::StartupToneOutput(ToneQueue& queue)
     : queue_(queue), opening_(std::make_shared<Opening>()) {
   opening_->deadline = std::chrono::steady_clock::now() + kOpenTimeout;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+  }
+  opening_->opened_read_fd = fds[0];
+  opening_->opened_write_fd = fds[1];
   std::thread([&queue, opening = opening_] {
     const ProgramSignalsBlocked blocked;  // and so the threads SDL starts here
     std::string error;
@@ -44,6 +67,7 @@ StartupToneOutput::StartupToneOutput(ToneQueue& queue)
     opening->error = error;
     opening->finished = true;
     opening->done.notify_all();
+    opening->TellOpened();
   }).detach();
 }
 
@@ -65,6 +89,7 @@ ToneOutput& StartupToneOutput::Active() {
   } else {
     opening_->given_up = true;
     no_sound_reason_ = "the sound device did not open within 2 s";
+    opening_->TellOpened();
   }
   output_ = std::make_unique<SilentToneOutput>(queue_);
   return *output_;
@@ -88,6 +113,10 @@ void StartupToneOutput::HandOverIfLost() {
   static_cast<void>(lost.release());
   sdl_ = nullptr;
   sound_lost_reason_ = "the sound device stopped taking samples; the rest played silently";
+}
+
+int StartupToneOutput::OpenedFd() const {
+  return opening_->opened_read_fd;
 }
 
 std::string StartupToneOutput::NoSoundReason() {

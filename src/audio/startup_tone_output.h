@@ -21,8 +21,11 @@ class StartupToneOutput final : public ToneOutput {
 
   void Start() override;
   void WaitForProgress(uint32_t seen) override;
-  // Why the program runs without sound; empty when it has sound, or had it and lost it.
+  // Why the program runs without sound; empty when it has sound, or had it and lost it. Waits for
+  // the opening.
   std::string NoSoundReason();
+  // Readable once the opening has finished (or been given up), so NoSoundReason no longer waits.
+  int OpenedFd() const;
   // Why the sound stopped part way; empty when it did not.
   std::string SoundLostReason();
 

@@ -45,7 +45,7 @@ void Console::AwaitResize(int timeout_ms) {
     InputEvent event = terminal_.ReadEvent(static_cast<int>(left_ms));
     switch (event.kind) {
       case InputEvent::Kind::Key:
-        keys_.push_back(std::move(event.key));
+        QueueKey(std::move(event.key));
         break;
       case InputEvent::Kind::Resize:
         force_present_ = true;
@@ -71,6 +71,8 @@ void Console::ShowSizeNotice() {
       refused_size_ = terminal_.Size();
       force_present_ = true;
       RaiseError(kIllegalFunctionCall);
+    } else if (event.kind == InputEvent::Kind::Key) {
+      QueueKey(event.key);  // typed on, for when the screen is back
     }
   }
   // The notice replaced everything the terminal showed; the next present redraws it all.

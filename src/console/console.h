@@ -3,7 +3,7 @@
 // The one service through which the program uses the screen and the keyboard: an 80 x 50
 // framebuffer with colours and a cursor, printing that wraps and scrolls, the key queue, and the
 // line input. It presents the framebuffer to the Terminal at most once per poll and always before
-// it blocks, and only when something changed.
+// it blocks, and only when a cell was written or the cursor moved since.
 
 #include <cstdint>
 #include <deque>
@@ -30,6 +30,9 @@ class Console {
   void ClearScreen();
   void PrintText(std::string_view text);  // the cursor stays after the text
   void PrintLine(std::string_view text);  // the text, then a line end
+
+  // Keys waiting beyond this (a huge paste) are refused with a beep.
+  static constexpr std::size_t kKeyQueueLimit = 4096;
 
   // Takes the oldest waiting key text, or gives "" at once.
   std::string PollKey();
@@ -73,6 +76,14 @@ class Console {
     int column = 0;
     bool cursor_visible = false;
   };
+  // What was last handed to the terminal.
+  struct Presented {
+    uint64_t version = ~uint64_t{0};
+    int row = 0;
+    int column = 0;
+    bool cursor_visible = false;
+    bool operator==(const Presented&) const = default;
+  };
 
   // Printing (console_print.cpp).
   void PrintCharacter(uint8_t character);
@@ -86,6 +97,7 @@ class Console {
   bool ChangedSince(Snapshot& snapshot);
   void PresentIfChanged();
   InputEvent::Kind ReadOneEvent(int timeout_ms);
+  void QueueKey(std::string key);
   void DrainAvailable();
   std::string TakeKey();
 
@@ -111,8 +123,9 @@ class Console {
   int background_ = 0;
   bool cursor_visible_ = false;  // only while a line is being edited
   std::deque<std::string> keys_;
+  bool refusing_keys_ = false;  // the queue was full; one beep per run of refused keys
 
-  Snapshot presented_;
+  Presented presented_;
   Snapshot idle_check_;
   bool force_present_ = false;  // the terminal lost what it showed (a resize, the notice)
 

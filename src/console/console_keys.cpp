@@ -20,9 +20,12 @@ bool Console::ChangedSince(Snapshot& snapshot) {
 }
 
 void Console::PresentIfChanged() {
-  if (!ChangedSince(presented_) && !force_present_) return;
+  // Only the counter and the cursor: the terminal finds which cells differ, once.
+  const Presented now{screen_version_, row_, std::min(column_, kScreenColumns), cursor_visible_};
+  if (now == presented_ && !force_present_) return;
   force_present_ = false;
-  terminal_.Present(screen_, presented_.row, presented_.column, cursor_visible_);
+  presented_ = now;
+  terminal_.Present(screen_, now.row, now.column, now.cursor_visible);
 }
 
 void Console::Present() {
@@ -33,7 +36,7 @@ InputEvent::Kind Console::ReadOneEvent(int timeout_ms) {
   InputEvent event = terminal_.ReadEvent(timeout_ms);
   switch (event.kind) {
     case InputEvent::Kind::Key:
-      keys_.push_back(std::move(event.key));
+      QueueKey(std::move(event.key));
       break;
     case InputEvent::Kind::Resize:
       force_present_ = true;
@@ -44,6 +47,16 @@ InputEvent::Kind Console::ReadOneEvent(int timeout_ms) {
       break;
   }
   return event.kind;
+}
+
+void Console::QueueKey(std::string key) {
+  if (keys_.size() < kKeyQueueLimit) {
+    keys_.push_back(std::move(key));
+    refusing_keys_ = false;
+    return;
+  }
+  if (!refusing_keys_) terminal_.Beep();
+  refusing_keys_ = true;
 }
 
 void Console::DrainAvailable() {

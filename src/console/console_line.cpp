@@ -1,7 +1,9 @@
 // The edited line of the line input: the editing keys applied, the line echoed where it wraps
 // (scrolling with the screen), and Ctrl+C.
 #include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "console/line_input_edit.h"
@@ -26,7 +28,7 @@ std::string Console::EditLine(std::string_view prompt) {
   cursor_visible_ = true;
   DrawInput(line);
   for (;;) {
-    const LineKeyResult result = ApplyLineKey(line, NextInputKey());
+    const LineKeyResult result = ApplyLineKey(line, Key::FromText(NextInputKey()));
     if (result == LineKeyResult::Break) Break();
     if (result == LineKeyResult::Refused) terminal_.Beep();
     DrawInput(line);
@@ -74,8 +76,8 @@ void Console::DrawInput(const LineEdit& line) {
 void Console::Break() {
   cursor_visible_ = false;
   input_cells_.clear();
-  PrintLine("*Break*");
-  PrintLine("Hit any key to return to system");
+  const std::vector<std::string> words = {"*Break*", "Hit any key to return to system"};
+  for (const std::string& line : words) PrintLine(line);
   WaitForKey();
-  throw ProgramEnd{0};
+  throw ProgramEnd{0, words};
 }

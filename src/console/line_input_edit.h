@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/key.h"
+
 inline constexpr std::size_t kMaxInputLength = 255;
 
 struct LineEdit {
@@ -20,4 +22,4 @@ enum class LineKeyResult {
   Break,    // Ctrl+C
 };
 
-LineKeyResult ApplyLineKey(LineEdit& line, std::string_view key);
+LineKeyResult ApplyLineKey(LineEdit& line, Key key);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/key.h"
 #include "editor/note_commands.h"
 #include "editor/redraw.h"
 #include "editor/setting_commands.h"
@@ -11,6 +12,7 @@
 #include "playback/playback.h"
 #include "song/program.h"
 #include "song/song_string.h"
+#include "songfile/rescue_copy.h"
 #include "songfile/song_files.h"
 #include "sound/music_player.h"
 #include "text/basic_error.h"
@@ -18,7 +20,16 @@
 namespace {
 
 struct KeyBinding {
-  std::string_view keys;  // each character is one key text that runs the command
+  // `names`: the keys that run the command, by name, separated by blanks.
+  consteval KeyBinding(std::string_view names, void (*run)(Program&)) : command(run) {
+    for (Key& key : keys) {
+      const size_t end = names.find(' ');
+      if (!names.empty()) key = KeyNamed(names.substr(0, end));
+      names = end == std::string_view::npos ? "" : names.substr(end + 1);
+    }
+    if (!names.empty()) throw "more keys than a binding holds";
+  }
+  Key keys[2];  // no key where a command has only one
   void (*command)(Program&);
 };
 
@@ -28,38 +39,39 @@ struct KeyBinding {
 
 // The keys in the order they are tested; no key text appears in two rows.
 constexpr KeyBinding kKeyTable[] = {
-    {"aA", [](Program& p) { PlayNote(p, 'A'); }},
-    {"bB", [](Program& p) { PlayNote(p, 'B'); }},
-    {"cC", [](Program& p) { PlayNote(p, 'C'); }},
-    {"dD", [](Program& p) { PlayNote(p, 'D'); }},
-    {"eE", [](Program& p) { PlayNote(p, 'E'); }},
-    {"fF", [](Program& p) { PlayNote(p, 'F'); }},
-    {"gG", [](Program& p) { PlayNote(p, 'G'); }},
-    {"rR", RandomNote},
+    {"a A", [](Program& p) { PlayNote(p, 'A'); }},
+    {"b B", [](Program& p) { PlayNote(p, 'B'); }},
+    {"c C", [](Program& p) { PlayNote(p, 'C'); }},
+    {"d D", [](Program& p) { PlayNote(p, 'D'); }},
+    {"e E", [](Program& p) { PlayNote(p, 'E'); }},
+    {"f F", [](Program& p) { PlayNote(p, 'F'); }},
+    {"g G", [](Program& p) { PlayNote(p, 'G'); }},
+    {"r R", RandomNote},
     {".", Dot},
-    {"lL", SetNoteLength},
-    {"oO", SetOctave},
-    {"pP", PlayPause},
-    {"tT", SetTempo},
+    {"l L", SetNoteLength},
+    {"o O", SetOctave},
+    {"p P", PlayPause},
+    {"t T", SetTempo},
     {"+", OctaveUp},
     {"-", OctaveDown},
-    {"qQ", ForwardPlayback},
-    {"wW", ReversePlayback},
+    {"q Q", ForwardPlayback},
+    {"w W", ReversePlayback},
     {"'", Sharpen},
     {"1", [](Program& p) { HelpScreen(p.console); }},
     {"2", SaveSong},
     {"3", OpenSong},
-    {"4\x1b", EndProgram},
-    {"\b", DropLastCell},
+    {"4 Esc", EndProgram},
+    {"Backspace", DropLastCell},
 };
 
-// Extended keys (two characters) and the empty text match nothing.
-void RunKeyCommand(Program& program, std::string_view key) {
-  if (key.size() != 1) return;
+void RunKeyCommand(Program& program, Key key) {
+  if (key.IsNone()) return;
   for (const KeyBinding& binding : kKeyTable) {
-    if (binding.keys.find(key.front()) != std::string_view::npos) {
-      binding.command(program);
-      return;
+    for (Key bound : binding.keys) {
+      if (bound == key) {
+        binding.command(program);
+        return;
+      }
     }
   }
 }
@@ -67,17 +79,26 @@ void RunKeyCommand(Program& program, std::string_view key) {
 }  // namespace
 
 [[noreturn]] void Editor(Program& program) {
-  Console& console = program.console;
+  StartEditor(program);
+  EditorLoop(program);
+}
+
+void StartEditor(Program& program) {
   program.player.PlayMusicString("MF O1 L4 T125");
-  console.ClearScreen();
+  program.console.ClearScreen();
   program.CurrentOctave = 1;
   program.NoteLength = 4;
   program.CellWidth = 5;
   program.SongString = NewSongHeader(program.CellWidth);
+}
+
+[[noreturn]] void EditorLoop(Program& program) {
+  Console& console = program.console;
   for (;;) {
     const std::string key = console.PollKey();
-    RunKeyCommand(program, key);
+    RunKeyCommand(program, Key::FromText(key));
     RedrawEditor(program);
+    UpdateRescueCopy(program);
     // One key per pass, so a key read means another may be waiting. Otherwise the pass only
     // redrew: sleep unless that changed the screen, as the guard's pass after a 601st cell does.
     if (key.empty()) console.WaitWhileIdle();

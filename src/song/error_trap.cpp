@@ -16,8 +16,10 @@ void ErrorTrap::AskNewFileName(std::string& song_file_name) {
 
 int ErrorTrap::ShowAndEnd(int16_t number) {
   running_ = true;
+  const std::string number_text = NumberText(number);
+  last_words_.push_back("VIRHE numero" + number_text + "! Ohjelma lopetetaan");
   console_.PrintText("VIRHE numero");
-  console_.PrintText(NumberText(number));
+  console_.PrintText(number_text);
   console_.PrintLine("! Ohjelma lopetetaan");
   console_.WaitKeyPress();
   return 0;
@@ -25,6 +27,8 @@ int ErrorTrap::ShowAndEnd(int16_t number) {
 
 int ErrorTrap::FatalReport(int16_t number) {
   constexpr int kStatus = 255;
+  last_words_.push_back(std::string(ErrorMessage(number)) + " in the error trap");
+  last_words_.push_back("Hit any key to return to system");
   try {
     console_.PrintLine("");
     console_.PrintText(ErrorMessage(number));

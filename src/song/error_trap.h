@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Console;
 
@@ -21,8 +22,11 @@ class ErrorTrap {
   int FatalReport(int16_t number);
   // True between an error's arrival and the retry or the end.
   bool Running() const { return running_; }
+  // The lines the trap showed before ending the program.
+  const std::vector<std::string>& LastWords() const { return last_words_; }
 
  private:
   Console& console_;
   bool running_ = false;
+  std::vector<std::string> last_words_;
 };

@@ -10,6 +10,7 @@ class Console;
 class MusicPlayer;
 class Random;
 class ErrorTrap;
+class SongRescue;
 
 struct Program {
   Program(Console& console_in, MusicPlayer& player_in, Random& random_in, ErrorTrap& trap_in);
@@ -25,4 +26,9 @@ struct Program {
   std::string FileKind;      // ".mus", ".bas" or ".txt"
   float NoteLength = 4;      // the editor's settings
   float CurrentOctave = 1;
+
+  // The song as it was last saved or opened: a song that differs is kept by the rescue when
+  // the program ends any other way than by the user's own end keys.
+  std::string SongOnFile;
+  SongRescue* rescue = nullptr;  // none in tests that do not need one
 };

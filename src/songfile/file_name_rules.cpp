@@ -2,8 +2,11 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdint>
+#include <cwchar>
 
 #include "text/basic_error.h"
+#include "text/cp437.h"
 
 namespace {
 
@@ -34,6 +37,19 @@ bool IsGoodPart(std::string_view part) {
   return dot != 0 && dot <= kMaxCharsBeforeDot && part.find('.', dot + 1) == std::string_view::npos;
 }
 
+// The character code page 437 shows for the byte, as the host writes it.
+void AppendInHostCharacterSet(std::string& path, uint8_t byte) {
+  char encoded[MB_LEN_MAX];
+  std::mbstate_t state{};
+  const std::size_t length =
+      std::wcrtomb(encoded, static_cast<wchar_t>(Cp437ToUnicode(byte)), &state);
+  if (length == static_cast<std::size_t>(-1)) {
+    path.push_back(static_cast<char>(byte));
+  } else {
+    path.append(encoded, length);
+  }
+}
+
 }  // namespace
 
 void CheckFileName(std::string_view full_name) {
@@ -56,9 +72,24 @@ void CheckFileName(std::string_view full_name) {
 }
 
 std::string HostPath(std::string_view full_name) {
-  std::string path(full_name);
-  for (char& c : path) {
-    if (c == '\\') c = '/';
+  // From 127 on, the house sign, then letters and signs, the code page differs from ASCII.
+  constexpr uint8_t kFirstOwnCharacter = 127;
+  std::string path;
+  path.reserve(full_name.size());
+  for (const char c : full_name) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte >= kFirstOwnCharacter) {
+      AppendInHostCharacterSet(path, byte);
+    } else {
+      path.push_back(IsSeparator(c) ? '/' : c);
+    }
   }
   return path;
+}
+
+std::string ParentDirectory(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
 }

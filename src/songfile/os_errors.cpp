@@ -1,8 +1,11 @@
 #include "songfile/os_errors.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <span>
 
+#include "songfile/file_name_rules.h"
 #include "text/basic_error.h"
 
 namespace {
@@ -90,4 +93,13 @@ int16_t ErrorNumber(FileStep step, int error) {
   if (const Mapping* common = Find(kCommon, error)) return common->number;
   if (const Mapping* own = Find(StepTable(step), error)) return own->number;
   return Otherwise(step);
+}
+
+void RaiseFileError(FileStep step, int error, const std::string& path) {
+  struct stat info {};
+  const std::string directory = ParentDirectory(path);
+  if (error == ENOENT && !(stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
+    RaiseError(kPathNotFound);
+  }
+  RaiseError(ErrorNumber(step, error));
 }

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "song/error_trap.h"
 #include "song/program.h"
+#include "songfile/rescue_copy.h"
 #include "songfile/song_layouts.h"
 #include "songfile/text_file.h"
 #include "text/basic_error.h"
@@ -66,6 +67,7 @@ void SaveSong(Program& program) {
   OpenWithRetry(program, file);
   WriteSong(*file, program.SongString, program.FileKind, program.CellWidth);
   file->Close();
+  MarkSongOnFile(program);
   Confirm(console, "Kappale tallennettu tiedostoon " + program.SongFileName + program.FileKind,
           "paina mit\x84 tahansa n\x84pp\x84int\x84 jatkaaksesi s\x84velt\x84mist\x84");
 }
@@ -81,6 +83,7 @@ void OpenSong(Program& program) {
   std::string song = ReadSong(*file, program.FileKind, program.CellWidth);
   file->Close();
   program.SongString = std::move(song);
+  MarkSongOnFile(program);
   Confirm(console, "Tiedosto " + program.SongFileName + program.FileKind + " avattu",
           "Paina mit\x84 tahansa n\x84pp\x84int\x84");
 }

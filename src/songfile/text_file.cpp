@@ -5,162 +5,131 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <new>
-#include <optional>
-#include <utility>
 
+#include "songfile/file_io.h"
 #include "songfile/file_name_rules.h"
 #include "songfile/os_errors.h"
 #include "text/basic_error.h"
 
 namespace {
 
-constexpr std::size_t kWriteBufferBytes = 64 * 1024;
-constexpr int kTemporaryNameAttempts = 100;
-constexpr mode_t kNewFileMode = 0666;  // narrowed by the umask, as for any new file
+constexpr std::size_t kReadBlockBytes = 1 << 20;
 
-std::string ParentOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+// The permissions a file created now would get.
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+// After a rename, the directory holds the new name only once it is flushed too. The song is in
+// place already, so a failure here has nothing left to undo.
+void FlushDirectory(const std::string& directory) {
+  FileDescriptor entries;
+  entries.Reset(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (entries.IsOpen()) fsync(entries.Get());
 }
 
-bool IsSymbolicLink(const std::string& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-}
-
-// A missing entry is a missing file only where its directory exists.
-[[noreturn]] void RaiseHostError(FileStep step, int error, const std::string& path) {
-  if (error == ENOENT && !IsDirectory(ParentOf(path))) RaiseError(kPathNotFound);
-  RaiseError(ErrorNumber(step, error));
-}
-
-// A link is written through: the file it names gets the song, the link stays.
-std::string ResolvedPath(const std::string& path) {
-  if (!IsSymbolicLink(path)) return path;
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) RaiseHostError(FileStep::kCreate, errno, path);
-  std::string result(resolved);
-  std::free(resolved);
-  return result;
-}
-
-struct WriteTarget {
-  std::string path;
-  std::optional<mode_t> replaced_mode;  // the permissions of the file it replaces
-};
-
-// Where the song is to go, refused when no song could be written there.
-WriteTarget CheckWriteTarget(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) == 0) {
-    if (!S_ISREG(info.st_mode)) RaiseError(kPathFileAccess);
-    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-      RaiseHostError(FileStep::kCreate, errno, path);
-    }
-    return {ResolvedPath(path), info.st_mode & 07777};
-  }
-  const int error = errno;
-  // A link to nothing gives ENOENT too, and counts as a file not found.
-  if (error != ENOENT || IsSymbolicLink(path) || !IsDirectory(ParentOf(path))) {
-    RaiseHostError(FileStep::kCreate, error, path);
-  }
-  return {path, std::nullopt};
+bool IsOutOfSpace(int error) {
+  return error == ENOSPC || error == EDQUOT;
 }
 
 }  // namespace
 
-// The song goes to a new file in the target's directory and replaces the target only once all
-// of it is written, so a failed save never leaves a cut-off song where the old one was.
 TextFileWriter::TextFileWriter(std::string_view full_name) try {
   CheckFileName(full_name);
-  const WriteTarget target = CheckWriteTarget(HostPath(full_name));
-  target_path_ = target.path;
-  CreatePendingFile(ParentOf(target_path_));
-  if (target.replaced_mode && fchmod(file_.Get(), *target.replaced_mode) != 0) {
-    RaiseError(ErrorNumber(FileStep::kCreate, errno));
-  }
-  buffer_.reserve(kWriteBufferBytes);
+  target_ = InspectSaveTarget(HostPath(full_name));
+  if (!RenameKeepsTheFile(target_) || !StartReplacement()) rewrite_.emplace(target_.path);
 } catch (const std::bad_alloc&) {
   RaiseError(kOutOfMemory);
 }
 
-void TextFileWriter::CreatePendingFile(const std::string& directory) {
-  const std::string prefix = directory + "/.lurutin-" + std::to_string(getpid()) + "-";
-  for (int attempt = 0;; ++attempt) {
-    std::string candidate = prefix + std::to_string(attempt) + ".tmp";
-    file_.Reset(
-        open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, kNewFileMode));
-    if (file_.IsOpen()) {
-      pending_.path = std::move(candidate);
-      return;
-    }
-    if (errno != EEXIST || attempt + 1 == kTemporaryNameAttempts) {
-      RaiseHostError(FileStep::kCreate, errno, target_path_);
-    }
+// False when no new file could be made to replace the old one, which can still be rewritten.
+bool TextFileWriter::StartReplacement() {
+  if (const int error = replacement_.Create(ParentDirectory(target_.path)); error != 0) {
+    if (target_.exists) return false;
+    RaiseFileError(FileStep::kCreate, error, target_.path);
   }
+  if (!target_.exists) return true;
+  // The new file must belong to the old one's group, or the people it was shared with lose it.
+  struct stat made {};
+  if (fstat(replacement_.Fd(), &made) != 0 ||
+      (made.st_gid != target_.info.st_gid &&
+       fchown(replacement_.Fd(), -1, target_.info.st_gid) != 0)) {
+    replacement_.Remove();
+    return false;
+  }
+  return true;
 }
 
 void TextFileWriter::WriteLine(std::string_view text) {
-  buffer_.append(text);
-  buffer_.append("\r\n");
-  if (buffer_.size() >= kWriteBufferBytes) Flush();
+  try {
+    content_.append(text);
+    content_.append("\r\n");
+  } catch (const std::bad_alloc&) {
+    RaiseError(kOutOfMemory);
+  }
 }
 
 void TextFileWriter::Close() {
-  Flush();
-  if (fsync(file_.Get()) != 0) Fail(errno);
-  if (const int error = file_.Close(); error != 0) Fail(error);
-  if (rename(pending_.path.c_str(), target_path_.c_str()) != 0) Fail(errno);
-  pending_.path.clear();
-}
-
-void TextFileWriter::Flush() {
-  std::size_t written = 0;
-  while (written < buffer_.size()) {
-    const ssize_t count = write(file_.Get(), buffer_.data() + written, buffer_.size() - written);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      Fail(errno);
-    }
-    written += static_cast<std::size_t>(count);
+  if (replacement_.Exists()) {
+    if (WriteReplacement()) return;
+    rewrite_.emplace(target_.path);
   }
-  buffer_.clear();
+  if (rewrite_) {
+    rewrite_->Replace(content_);
+    rewrite_.reset();
+  }
 }
 
-void TextFileWriter::Fail(int error) {
-  file_.Close();
-  pending_.Remove();
+// False when the disk had no room for a second copy of the song; the old file can still be
+// rewritten in place then.
+bool TextFileWriter::WriteReplacement() {
+  const int fd = replacement_.Fd();
+  const mode_t mode = target_.exists ? target_.info.st_mode & 07777 : NewFileMode();
+  int error = WriteAllAt(fd, content_, 0);
+  // Until now only its owner could read the file.
+  if (error == 0 && fchmod(fd, mode) != 0) error = errno;
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  if (error == 0) error = replacement_.CloseFile();
+  if (error == 0) error = replacement_.MoveTo(target_.path);
+  if (error == 0) {
+    FlushDirectory(ParentDirectory(target_.path));
+    return true;
+  }
+  replacement_.Remove();
+  if (target_.exists && IsOutOfSpace(error)) return false;
   RaiseError(ErrorNumber(FileStep::kWrite, error));
 }
 
-void TextFileWriter::PendingFile::Remove() {
-  if (path.empty()) return;
-  unlink(path.c_str());
-  path.clear();
+TextFileReader::TextFileReader(std::string_view full_name) try
+    : data_(file_),
+      fields_([this](char* buffer, std::size_t capacity) { return data_.Read(buffer, capacity); },
+              kReadBlockBytes) {
+  CheckFileName(full_name);
+  Open(HostPath(full_name));
+} catch (const std::bad_alloc&) {
+  RaiseError(kOutOfMemory);
 }
 
-TextFileReader::TextFileReader(std::string_view full_name) try
-    : fields_([this](char* buffer, std::size_t capacity) { return Refill(buffer, capacity); }) {
-  CheckFileName(full_name);
-  const std::string path = HostPath(full_name);
+TextFileReader::TextFileReader(const HostFilePath& host_path) try
+    : data_(file_),
+      fields_([this](char* buffer, std::size_t capacity) { return data_.Read(buffer, capacity); },
+              kReadBlockBytes) {
+  Open(host_path.path);
+} catch (const std::bad_alloc&) {
+  RaiseError(kOutOfMemory);
+}
+
+void TextFileReader::Open(const std::string& path) {
   // Not blocking, so a FIFO cannot hang the open; only a regular file is read at all, so a
   // device that never ends is never read.
   file_.Reset(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (!file_.IsOpen()) RaiseHostError(FileStep::kOpenForReading, errno, path);
+  if (!file_.IsOpen()) RaiseFileError(FileStep::kOpenForReading, errno, path);
   struct stat info {};
   if (fstat(file_.Get(), &info) != 0) RaiseError(ErrorNumber(FileStep::kOpenForReading, errno));
   if (!S_ISREG(info.st_mode)) RaiseError(kPathFileAccess);
-} catch (const std::bad_alloc&) {
-  RaiseError(kOutOfMemory);
 }
 
 std::string TextFileReader::ReadField() {
@@ -173,12 +142,4 @@ std::string TextFileReader::ReadField() {
 
 void TextFileReader::Close() {
   file_.Close();
-}
-
-std::size_t TextFileReader::Refill(char* buffer, std::size_t capacity) {
-  for (;;) {
-    const ssize_t count = read(file_.Get(), buffer, capacity);
-    if (count >= 0) return static_cast<std::size_t>(count);
-    if (errno != EINTR) RaiseError(ErrorNumber(FileStep::kRead, errno));
-  }
 }

@@ -4,49 +4,52 @@
 // lets go of it on every way out, a raised error included. A failing operation raises its error
 // number.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "songfile/field_reader.h"
+#include "songfile/file_data.h"
 #include "songfile/file_descriptor.h"
+#include "songfile/file_rewrite.h"
+#include "songfile/save_target.h"
+#include "songfile/temporary_file.h"
 
 class TextFileWriter {
  public:
-  // Checks that `full_name` may be written; the song goes to a new file beside it until Close.
+  // Checks that `full_name` may be written and opens the way the song will go there.
   explicit TextFileWriter(std::string_view full_name);
   TextFileWriter(const TextFileWriter&) = delete;
   TextFileWriter& operator=(const TextFileWriter&) = delete;
 
-  // The text's bytes unchanged, then CR LF.
+  // The text's bytes unchanged, then CR LF; kept until Close.
   void WriteLine(std::string_view text);
-  // Writes out what is buffered and puts the new file in place of the old one.
+  // Puts all that was written in the file. Without a Close, or when it fails, the old file stays
+  // as it was.
   void Close();
 
  private:
-  // The new file, removed on every way out unless it was put in place; without a Close the old
-  // file stays as it was.
-  struct PendingFile {
-    PendingFile() = default;
-    ~PendingFile() { Remove(); }
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
-    void Remove();
-    std::string path;
-  };
+  bool StartReplacement();
+  bool WriteReplacement();
 
-  void CreatePendingFile(const std::string& directory);
-  void Flush();
-  [[noreturn]] void Fail(int error);
+  SaveTarget target_;
+  // The new file that is renamed over the old one where that keeps everything of it; otherwise
+  // the old file, rewritten in place.
+  TemporaryFile replacement_;
+  std::optional<FileRewrite> rewrite_;
+  std::string content_;
+};
 
-  std::string target_path_;
-  PendingFile pending_;
-  FileDescriptor file_;
-  std::string buffer_;
+// A path of the host taken as it stands, without the rules for typed names: a name given on the
+// command line.
+struct HostFilePath {
+  std::string path;
 };
 
 class TextFileReader {
  public:
   explicit TextFileReader(std::string_view full_name);
+  explicit TextFileReader(const HostFilePath& host_path);
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
 
@@ -55,8 +58,9 @@ class TextFileReader {
   void Close();
 
  private:
-  std::size_t Refill(char* buffer, std::size_t capacity);
+  void Open(const std::string& path);
 
   FileDescriptor file_;
+  FileData data_;
   FieldReader fields_;
 };

@@ -4,29 +4,50 @@
 #include <iterator>
 #include <utility>
 
-#include "console/pc_keys.h"
 #include "text/cp437.h"
 
 namespace {
 
-constexpr char kEsc = '\x1b';
-constexpr std::string_view kBackspace = "\x08";
-constexpr std::string_view kEnter = "\x0d";
-constexpr std::string_view kShiftTab{"\0\x0f", 2};
+constexpr char kEscByte = '\x1b';
+constexpr Key kEsc = KeyNamed("Esc");
+constexpr Key kBackspace = KeyNamed("Backspace");
+constexpr Key kEnter = KeyNamed("Enter");
+constexpr Key kShiftTab = KeyNamed("Shift+Tab");
+constexpr Key kUp = KeyNamed("Up");
+constexpr Key kDown = KeyNamed("Down");
+constexpr Key kLeft = KeyNamed("Left");
+constexpr Key kRight = KeyNamed("Right");
+constexpr Key kHome = KeyNamed("Home");
+constexpr Key kEnd = KeyNamed("End");
+constexpr Key kPageUp = KeyNamed("PgUp");
+constexpr Key kPageDown = KeyNamed("PgDn");
+constexpr Key kInsert = KeyNamed("Ins");
+constexpr Key kDelete = KeyNamed("Del");
+constexpr Key kFunctionKeys[] = {
+    KeyNamed("F1"), KeyNamed("F2"),  KeyNamed("F3"),  KeyNamed("F4"),
+    KeyNamed("F5"), KeyNamed("F6"),  KeyNamed("F7"),  KeyNamed("F8"),
+    KeyNamed("F9"), KeyNamed("F10"), KeyNamed("F11"), KeyNamed("F12"),
+};
 
-using enum ExtendedKey;
+// xterm's modifier bits are the program's, and Meta, which some terminals report for Alt.
+constexpr int kMeta = 8;
+
+Key WithModifiers(Key key, int xterm_modifiers) {
+  const int modifiers = xterm_modifiers & (kShift | kAlt | kCtrl);
+  return key.With((xterm_modifiers & kMeta) ? modifiers | kAlt : modifiers);
+}
 
 struct CursorCapability {
   const char* stem;  // terminfo names the modified keys stem + a digit (xterm's extension)
   const char* plain;
-  ExtendedKey key;
+  Key key;
 };
 
 constexpr CursorCapability kCursorCapabilities[] = {
-    {"kUP", "kcuu1", Up},     {"kDN", "kcud1", Down},    {"kLFT", "kcub1", Left},
-    {"kRIT", "kcuf1", Right}, {"kHOM", "khome", Home},   {"kEND", "kend", End},
-    {"kPRV", "kpp", PageUp},  {"kNXT", "knp", PageDown}, {"kIC", "kich1", Insert},
-    {"kDC", "kdch1", Delete},
+    {"kUP", "kcuu1", kUp},     {"kDN", "kcud1", kDown},    {"kLFT", "kcub1", kLeft},
+    {"kRIT", "kcuf1", kRight}, {"kHOM", "khome", kHome},   {"kEND", "kend", kEnd},
+    {"kPRV", "kpp", kPageUp},  {"kNXT", "knp", kPageDown}, {"kIC", "kich1", kInsert},
+    {"kDC", "kdch1", kDelete},
 };
 
 // The digit after the stem names the modifiers as xterm's parameter does; no digit is Shift.
@@ -38,12 +59,8 @@ constexpr std::pair<const char*, int> kModifierSuffixes[] = {
 // kf13 onwards are F1-F12 again with Shift, Ctrl, Ctrl+Shift and Alt, in groups of twelve.
 constexpr int kFunctionGroupModifiers[] = {0, kShift, kCtrl, kCtrl | kShift, kAlt};
 
-ExtendedKey FunctionKey(int index) {  // index 0 is F1
-  return static_cast<ExtendedKey>(static_cast<int>(F1) + index);
-}
-
 template <typename Code, size_t N>
-std::optional<ExtendedKey> Find(const std::pair<Code, ExtendedKey> (&table)[N], Code code) {
+std::optional<Key> Find(const std::pair<Code, Key> (&table)[N], Code code) {
   for (const auto& [known, key] : table) {
     if (known == code) return key;
   }
@@ -52,10 +69,27 @@ std::optional<ExtendedKey> Find(const std::pair<Code, ExtendedKey> (&table)[N], 
 
 // CSI number ~: the editing and function keys of vt220 (1 and 4 are Home and End on the Linux
 // console, 7 and 8 on rxvt).
-constexpr std::pair<long, ExtendedKey> kTildeKeys[] = {
-    {1, Home},     {7, Home}, {2, Insert}, {3, Delete}, {4, End},  {8, End},  {5, PageUp},
-    {6, PageDown}, {11, F1},  {12, F2},    {13, F3},    {14, F4},  {15, F5},  {17, F6},
-    {18, F7},      {19, F8},  {20, F9},    {21, F10},   {23, F11}, {24, F12},
+constexpr std::pair<long, Key> kTildeKeys[] = {
+    {1, kHome},
+    {7, kHome},
+    {2, kInsert},
+    {3, kDelete},
+    {4, kEnd},
+    {8, kEnd},
+    {5, kPageUp},
+    {6, kPageDown},
+    {11, kFunctionKeys[0]},
+    {12, kFunctionKeys[1]},
+    {13, kFunctionKeys[2]},
+    {14, kFunctionKeys[3]},
+    {15, kFunctionKeys[4]},
+    {17, kFunctionKeys[5]},
+    {18, kFunctionKeys[6]},
+    {19, kFunctionKeys[7]},
+    {20, kFunctionKeys[8]},
+    {21, kFunctionKeys[9]},
+    {23, kFunctionKeys[10]},
+    {24, kFunctionKeys[11]},
 };
 
 // What ends CSI number ~: rxvt marks Ctrl with '^', Shift with '$' and both with '@'.
@@ -63,23 +97,31 @@ constexpr std::pair<char, int> kTildeEndings[] = {
     {'~', 0}, {'^', kCtrl}, {'$', kShift}, {'@', kCtrl | kShift}};
 
 // CSI or SS3 with a letter: the cursor keys, Home and End, and F1-F4.
-constexpr std::pair<char, ExtendedKey> kLetterKeys[] = {
-    {'A', Up},  {'B', Down}, {'C', Right}, {'D', Left}, {'H', Home},
-    {'F', End}, {'P', F1},   {'Q', F2},    {'R', F3},   {'S', F4},
+constexpr std::pair<char, Key> kLetterKeys[] = {
+    {'A', kUp},
+    {'B', kDown},
+    {'C', kRight},
+    {'D', kLeft},
+    {'H', kHome},
+    {'F', kEnd},
+    {'P', kFunctionKeys[0]},
+    {'Q', kFunctionKeys[1]},
+    {'R', kFunctionKeys[2]},
+    {'S', kFunctionKeys[3]},
 };
 
 // rxvt's Ctrl with the arrows: SS3 and a small letter.
-constexpr std::pair<char, ExtendedKey> kRxvtCtrlKeys[] = {
-    {'a', Up}, {'b', Down}, {'c', Right}, {'d', Left}};
+constexpr std::pair<char, Key> kRxvtCtrlKeys[] = {
+    {'a', kUp}, {'b', kDown}, {'c', kRight}, {'d', kLeft}};
 
 // The keypad in application mode, and rxvt's Ctrl with the arrows.
-std::optional<std::string> Ss3Key(char final_byte, int modifiers) {
-  if (const auto key = Find(kLetterKeys, final_byte)) return ExtendedKeyText(*key, modifiers);
-  if (const auto key = Find(kRxvtCtrlKeys, final_byte)) return ExtendedKeyText(*key, kCtrl);
-  if (final_byte == 'M') return std::string{kEnter};
-  if (final_byte == 'X') return "=";
+std::optional<Key> Ss3Key(char final_byte, int modifiers) {
+  if (const auto key = Find(kLetterKeys, final_byte)) return WithModifiers(*key, modifiers);
+  if (const auto key = Find(kRxvtCtrlKeys, final_byte)) return key->With(kCtrl);
+  if (final_byte == 'M') return kEnter;
+  if (final_byte == 'X') return Key::Byte('=');
   if (final_byte >= 'j' && final_byte <= 'y') {
-    return std::string(1, "*+,-./0123456789"[final_byte - 'j']);
+    return Key::Byte(static_cast<uint8_t>("*+,-./0123456789"[final_byte - 'j']));
   }
   return std::nullopt;
 }
@@ -103,24 +145,20 @@ bool ParseParameters(std::string_view text, std::vector<long>& numbers) {
   return true;
 }
 
-std::optional<std::string> CsiKey(std::string_view parameters, std::string_view intermediates,
-                                  char final_byte) {
+std::optional<Key> CsiKey(std::string_view parameters, std::string_view intermediates,
+                          char final_byte) {
   std::vector<long> numbers;
   if (!intermediates.empty() || !ParseParameters(parameters, numbers)) return std::nullopt;
   const int modifiers = numbers.size() > 1 && numbers[1] > 1 ? static_cast<int>(numbers[1] - 1) : 0;
-  if (final_byte == 'Z') return std::string{kShiftTab};
-  if (const auto key = Find(kLetterKeys, final_byte)) return ExtendedKeyText(*key, modifiers);
+  if (final_byte == 'Z') return kShiftTab;
+  if (const auto key = Find(kLetterKeys, final_byte)) return WithModifiers(*key, modifiers);
   const auto* ending = std::find_if(std::begin(kTildeEndings), std::end(kTildeEndings),
                                     [&](const auto& known) { return known.first == final_byte; });
   if (ending == std::end(kTildeEndings)) return std::nullopt;
   if (const auto key = Find(kTildeKeys, numbers[0])) {
-    return ExtendedKeyText(*key, modifiers | ending->second);
+    return WithModifiers(*key, modifiers | ending->second);
   }
   return std::nullopt;
-}
-
-bool IsLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 // The length of a valid UTF-8 sequence starting at `bytes`, 0 when it is broken, -1 when it may
@@ -159,27 +197,25 @@ int Utf8Length(std::string_view bytes, char32_t& code_point) {
 
 std::vector<KeySequence> TerminfoKeys(const std::function<const char*(const char*)>& lookup) {
   std::vector<KeySequence> keys;
-  const auto add = [&](const std::string& capability, std::string key) {
+  const auto add = [&](const std::string& capability, Key key) {
     const char* bytes = lookup(capability.c_str());
     // Single bytes (Backspace, Tab) are read as such; only escape sequences need the table.
-    if (bytes != nullptr && bytes[0] == kEsc && bytes[1] != '\0') {
-      keys.push_back({bytes, std::move(key)});
-    }
+    if (bytes != nullptr && bytes[0] == kEscByte && bytes[1] != '\0') keys.push_back({bytes, key});
   };
   for (const CursorCapability& capability : kCursorCapabilities) {
-    add(capability.plain, ExtendedKeyText(capability.key));
+    add(capability.plain, capability.key);
     for (const auto& [suffix, modifiers] : kModifierSuffixes) {
-      add(std::string(capability.stem) + suffix, ExtendedKeyText(capability.key, modifiers));
+      add(std::string(capability.stem) + suffix, capability.key.With(modifiers));
     }
   }
   for (int group = 0; group < 5; ++group) {
     for (int index = 0; index < 12; ++index) {
       add("kf" + std::to_string(group * 12 + index + 1),
-          ExtendedKeyText(FunctionKey(index), kFunctionGroupModifiers[group]));
+          kFunctionKeys[index].With(kFunctionGroupModifiers[group]));
     }
   }
-  add("kent", std::string{kEnter});
-  add("kcbt", std::string{kShiftTab});
+  add("kent", kEnter);
+  add("kcbt", kShiftTab);
   return keys;
 }
 
@@ -190,22 +226,21 @@ void KeyDecoder::Feed(std::string_view bytes) {
   flushing_ = false;  // what is held may be completed by these
 }
 
-std::optional<std::string> KeyDecoder::Next() {
+std::optional<Key> KeyDecoder::Next() {
   while (!pending_.empty()) {
-    std::string key;
+    Key key;
     size_t length = 0;
-    const Match match =
-        pending_[0] == kEsc ? DecodeEscape(key, length) : DecodeCharacter(key, length);
+    const Match match = pending_[0] == kEscByte ? DecodeEscape(pending_, key, length)
+                                                : DecodeCharacter(pending_, key, length);
     if (match == Match::NeedMore) return std::nullopt;
     pending_.erase(0, length);
-    if (match == Match::Key) return key;
+    if (match == Match::Found) return key;
   }
   flushing_ = false;
   return std::nullopt;
 }
 
-KeyDecoder::Match KeyDecoder::DecodeEscape(std::string& key, size_t& length) const {
-  const std::string_view held = pending_;
+KeyDecoder::Match KeyDecoder::DecodeEscape(std::string_view held, Key& key, size_t& length) const {
   // The terminal's own sequences first, the longest that matches; wait while a longer one may.
   const KeySequence* best = nullptr;
   bool longer_possible = false;
@@ -220,34 +255,37 @@ KeyDecoder::Match KeyDecoder::DecodeEscape(std::string& key, size_t& length) con
   if (best != nullptr) {
     key = best->key;
     length = best->bytes.size();
-    return Match::Key;
+    return Match::Found;
   }
 
-  const auto esc_alone = [&] {
-    key = "\x1b";
-    length = 1;
-    return Match::Key;
-  };
   const auto incomplete = [&] {
     if (!flushing_) return Match::NeedMore;
     length = held.size();  // the rest of a sequence that never came
     return Match::Dropped;
   };
-  const auto decoded = [&](std::optional<std::string> found, size_t size) {
+  const auto decoded = [&](std::optional<Key> found, size_t size) {
     length = size;
     if (!found) return Match::Dropped;
-    key = std::move(*found);
-    return Match::Key;
+    key = *found;
+    return Match::Found;
   };
 
-  if (held.size() < 2) return flushing_ ? esc_alone() : Match::NeedMore;
+  if (held.size() < 2) {
+    if (!flushing_) return Match::NeedMore;
+    key = kEsc;
+    length = 1;
+    return Match::Found;
+  }
   const char second = held[1];
+  // Esc [ and Esc O alone are Alt+[ and Alt+O; with more they start a sequence.
+  if ((second == '[' || second == 'O') && held.size() < 3) {
+    return flushing_ ? DecodeAlt(held, key, length) : Match::NeedMore;
+  }
   if (second == '[') {
-    if (held.size() > 2 && held[2] == '[') {  // the Linux console's F1-F5
+    if (held[2] == '[') {  // the Linux console's F1-F5
       if (held.size() < 4) return incomplete();
       const bool known = held[3] >= 'A' && held[3] <= 'E';
-      return decoded(
-          known ? std::optional{ExtendedKeyText(FunctionKey(held[3] - 'A'))} : std::nullopt, 4);
+      return decoded(known ? std::optional{kFunctionKeys[held[3] - 'A']} : std::nullopt, 4);
     }
     size_t at = 2;
     while (at < held.size() && held[at] >= 0x30 && held[at] <= 0x3F) ++at;
@@ -264,12 +302,6 @@ KeyDecoder::Match KeyDecoder::DecodeEscape(std::string& key, size_t& length) con
                    at + 1);
   }
   if (second == 'O') {
-    if (held.size() < 3) {
-      if (!flushing_) return Match::NeedMore;
-      key = AltLetterKeyText('O');
-      length = 2;
-      return Match::Key;
-    }
     // Some terminals put a modifier digit between O and the key.
     if (held[2] >= '2' && held[2] <= '8') {
       if (held.size() < 4) return incomplete();
@@ -277,36 +309,55 @@ KeyDecoder::Match KeyDecoder::DecodeEscape(std::string& key, size_t& length) con
     }
     return decoded(Ss3Key(held[2], 0), 3);
   }
-  if (IsLetter(second)) {
-    key = AltLetterKeyText(second);
-    length = 2;
-    return Match::Key;
-  }
-  return esc_alone();
+  return DecodeAlt(held, key, length);
 }
 
-KeyDecoder::Match KeyDecoder::DecodeCharacter(std::string& key, size_t& length) const {
-  const auto byte = static_cast<uint8_t>(pending_[0]);
+// Esc and a key: the PC's Alt with that key, or nothing where the PC has no such combination.
+KeyDecoder::Match KeyDecoder::DecodeAlt(std::string_view held, Key& key, size_t& length) const {
+  const std::string_view rest = held.substr(1);
+  Key pressed;
+  size_t pressed_length = 0;
+  Match match = Match::Found;
+  if (rest[0] != kEscByte) {
+    match = DecodeCharacter(rest, pressed, pressed_length);
+  } else if (rest.size() > 1 && rest[1] != kEscByte) {
+    match = DecodeEscape(rest, pressed, pressed_length);  // a key that sends a sequence
+  } else if (rest.size() == 1 && !flushing_) {
+    return Match::NeedMore;
+  } else {
+    pressed = kEsc;  // a third Esc starts the next key
+    pressed_length = 1;
+  }
+  if (match == Match::NeedMore) return match;
+  length = 1 + pressed_length;
+  if (match == Match::Dropped) return match;
+  key = pressed.With(kAlt);
+  return key.IsNone() ? Match::Dropped : Match::Found;
+}
+
+KeyDecoder::Match KeyDecoder::DecodeCharacter(std::string_view held, Key& key,
+                                              size_t& length) const {
+  const auto byte = static_cast<uint8_t>(held[0]);
   length = 1;
   if (byte == 0x7F || byte == 0x08) {
     key = kBackspace;
-    return Match::Key;
+    return Match::Found;
   }
   if (byte == '\n') {
     key = kEnter;
-    return Match::Key;
+    return Match::Found;
   }
   if (byte < 0x80) {
-    key = std::string(1, static_cast<char>(byte));
-    return Match::Key;
+    key = Key::Byte(byte);
+    return Match::Found;
   }
   std::optional<uint8_t> cp437;
   if (options_.utf8) {
     char32_t code_point = 0;
-    const int size = Utf8Length(pending_, code_point);
+    const int size = Utf8Length(held, code_point);
     if (size < 0) {
       if (!flushing_) return Match::NeedMore;
-      length = pending_.size();
+      length = held.size();
       return Match::Dropped;
     }
     if (size == 0) return Match::Dropped;  // resynchronise at the next byte
@@ -316,6 +367,6 @@ KeyDecoder::Match KeyDecoder::DecodeCharacter(std::string& key, size_t& length) 
     cp437 = mapped;
   }
   if (!cp437) return Match::Dropped;
-  key = std::string(1, static_cast<char>(*cp437));
-  return Match::Key;
+  key = Key::Byte(*cp437);
+  return Match::Found;
 }

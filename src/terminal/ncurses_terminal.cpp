@@ -1,6 +1,5 @@
 #include "terminal/ncurses_terminal.h"
 
-#include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,9 +24,12 @@
 #include <vector>
 
 #include "terminal/ansi_colours.h"
+#include "terminal/frame_output.h"
 #include "terminal/key_decoder.h"
 #include "terminal/size_notice.h"
 #include "terminal/terminal_restore.h"
+#include "terminal/terminfo.h"
+#include "terminal/window_title.h"
 #include "text/cp437.h"
 
 namespace {
@@ -42,24 +45,6 @@ bool IsUtf8Locale() {
   std::transform(codeset.begin(), codeset.end(), codeset.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return codeset == "utf-8" || codeset == "utf8";
-}
-
-// A terminfo string, or empty; the padding marks ("$<5>") only matter to slow terminals.
-std::string Capability(const char* name) {
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  std::string text;
-  for (const char* p = value; *p != '\0'; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* end = std::strchr(p, '>');
-      if (end != nullptr) {
-        p = end;
-        continue;
-      }
-    }
-    text += *p;
-  }
-  return text;
 }
 
 void WriteAll(int fd, std::string_view bytes) {
@@ -86,98 +71,153 @@ termios TerminalModes() {
   return modes;
 }
 
-// Owns the curses screen; ending it gives the terminal back its modes and its main screen.
-class CursesScreen {
+// The terminal's description, loaded while this lives.
+class Terminfo {
  public:
-  explicit CursesScreen(const termios& modes) : modes_(modes), screen_(Start()) {
-    if (screen_ == nullptr) {
-      const char* term = std::getenv("TERM");
-      throw std::runtime_error(std::string("unknown terminal type: ") + (term ? term : "(unset)"));
+  Terminfo() {
+    std::string error;
+    if (!LoadTerminfo(STDOUT_FILENO, error)) throw std::runtime_error(error);
+    if (TerminfoString("cup", 0, 0).empty()) {
+      throw std::runtime_error("the terminal cannot move its cursor");
     }
   }
-  ~CursesScreen() {
-    endwin();
-    delscreen(screen_);
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &modes_);
+  ~Terminfo() { UnloadTerminfo(); }
+  Terminfo(const Terminfo&) = delete;
+  Terminfo& operator=(const Terminfo&) = delete;
+};
+
+// Every key reaches the program as typed, nothing is echoed, and the output is sent as it is;
+// the modes from before come back at the end.
+class RawModes {
+ public:
+  explicit RawModes(const termios& saved) : saved_(saved), modes_(saved) {
+    termios& modes = modes_;
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO | ECHONL);
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR);
+    modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
   }
-  CursesScreen(const CursesScreen&) = delete;
-  CursesScreen& operator=(const CursesScreen&) = delete;
+  ~RawModes() { tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_); }
+  RawModes(const RawModes&) = delete;
+  RawModes& operator=(const RawModes&) = delete;
+  const termios& Modes() const { return modes_; }
 
  private:
-  static SCREEN* Start() {
-    // The window's real size, not LINES and COLUMNS a shell may have exported long ago.
-    use_env(FALSE);
-    use_tioctl(TRUE);
-    return newterm(nullptr, stdout, stdin);
-  }
-
+  termios saved_;
   termios modes_;
-  SCREEN* screen_;
 };
+
+ColourMode ColoursOf() {
+  const int count = TerminfoNumber("colors");
+  const bool settable =
+      TerminfoRawString("setaf") != nullptr || TerminfoRawString("setf") != nullptr;
+  if (!settable || count < 8) return ColourMode::None;
+  return count >= 16 ? ColourMode::Sixteen : ColourMode::Eight;
+}
+
+// A colour by its ANSI number: setaf takes that, the older setf the PC's own.
+std::string ColourString(const char* ansi_name, const char* pc_name, int ansi_colour) {
+  if (TerminfoRawString(ansi_name) != nullptr) return TerminfoString(ansi_name, ansi_colour);
+  return TerminfoString(pc_name, PcColour(ansi_colour));
+}
+
+TerminalStrings ReadTerminalStrings() {
+  TerminalStrings strings;
+  strings.move_to = [](int row, int column) { return TerminfoString("cup", row - 1, column - 1); };
+  strings.move_right = [](int count) { return TerminfoString("cuf", count); };
+  strings.colours = ColoursOf();
+  if (strings.colours != ColourMode::None) {
+    for (int colour = 0; colour < 16; ++colour) {
+      strings.foreground[colour] = ColourString("setaf", "setf", colour);
+    }
+    for (int colour = 0; colour < 8; ++colour) {
+      strings.background[colour] = ColourString("setab", "setb", colour);
+    }
+  }
+  strings.normal = TerminfoString("sgr0");
+  strings.bold = TerminfoString("bold");
+  strings.blink = TerminfoString("blink");
+  strings.reverse = TerminfoString("rev");
+  strings.hide_cursor = TerminfoString("civis");
+  strings.show_cursor = TerminfoString("cnorm");
+  strings.clear = TerminfoString("clear");
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto cp437 = static_cast<uint8_t>(byte);
+    const auto shown_as = static_cast<wchar_t>(Cp437ToUnicode(cp437));
+    char encoded[MB_LEN_MAX];
+    std::mbstate_t state{};
+    const size_t length =
+        wcwidth(shown_as) == 1 ? std::wcrtomb(encoded, shown_as, &state) : static_cast<size_t>(-1);
+    strings.glyphs[byte] = length != static_cast<size_t>(-1) && length > 0
+                               ? std::string(encoded, length)
+                               : std::string(1, Cp437ToAscii(cp437));
+  }
+  return strings;
+}
+
+// The window's real size, not LINES and COLUMNS a shell may have exported long ago.
+std::optional<TerminalSize> WindowSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return std::nullopt;
+  }
+  return TerminalSize{size.ws_col, size.ws_row};
+}
+
+TerminalSize StartSize() {
+  if (auto size = WindowSize()) return *size;
+  const int columns = TerminfoNumber("cols");
+  const int rows = TerminfoNumber("lines");
+  return {columns > 0 ? columns : 80, rows > 0 ? rows : 24};
+}
 
 }  // namespace
 
 struct NcursesTerminal::State {
   State();
   ~State();
-  void DrawRow(int row, const ScreenCell* cells, int count);
-  short Pair(int ansi_foreground, int ansi_background);
-  void ShowCursor(bool visible);
   void ReadInput();
   void ApplyNewSize();
+  void RunWhenReadable();
 
   bool utf8 = UseLocaleCharacterSet();
   termios saved_modes = TerminalModes();
-  // Installed before the screen starts, so curses sees handlers in place and leaves the signals
-  // to it; and it outlives the screen.
+  // Installed before the terminal is taken over, and it outlives the taking.
   TerminalRestore restore;
-  CursesScreen curses{saved_modes};
-  int colours = 0;                    // 16, 8, or 0 for none
-  std::array<wchar_t, 256> glyphs{};  // what each code page 437 byte is shown as
-  std::array<short, 16 * 8> pairs{};  // colour pair of each foreground and background, 0 unset
-  short next_pair = 1;
+  Terminfo terminfo;
+  RawModes raw_modes{saved_modes};
+  TerminalStrings strings = ReadTerminalStrings();
+  // Writing the bottom-right cell scrolls a terminal that wraps at once.
+  bool last_cell_scrolls = TerminfoFlag("am") && !TerminfoFlag("xenl");
+  std::string leave_bytes;  // back to the main screen with a visible cursor and plain colours
+  TerminalSize size = StartSize();
   KeyDecoder decoder{KeyDecoderOptions{}};
   Clock::time_point last_input;
 
-  Framebuffer shown;
-  int shown_row = 0;
-  int shown_column = 0;
-  bool shown_cursor = false;
-  bool repaint = true;  // the terminal's screen no longer matches `shown`
-  bool cursor_on = true;
+  ShownFrame shown;
   std::optional<std::pair<TerminalSize, TerminalSize>> notice;
+
+  bool titles = false;  // the terminal has a window title, and the user's is on its stack
+  int watched_fd = -1;
+  std::function<void()> on_readable;
+  bool offer_window = false;
 };
 
 NcursesTerminal::State::State() {
-  raw();  // Ctrl+C is a key here; the console decides what it means
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  ShowCursor(false);
-
-  if (has_colors() && start_color() == OK) {
-    colours = COLORS >= 16 ? 16 : (COLORS >= 8 ? 8 : 0);
-  }
-  for (int byte = 0; byte < 256; ++byte) {
-    const auto cp437 = static_cast<uint8_t>(byte);
-    const auto shown_as = static_cast<wchar_t>(Cp437ToUnicode(cp437));
-    char encoded[MB_LEN_MAX];
-    std::mbstate_t state{};
-    const bool fits = wcwidth(shown_as) == 1 && std::wcrtomb(encoded, shown_as, &state) > 0;
-    glyphs[byte] = fits ? shown_as : static_cast<wchar_t>(Cp437ToAscii(cp437));
-  }
-
-  const std::string keypad_on = Capability("smkx");
+  titles = HasWindowTitle();
+  leave_bytes = std::string(titles ? kPopTitle : "") + TerminfoString("sgr0") +
+                TerminfoString("op") + TerminfoString("cnorm") + TerminfoString("rmkx") +
+                TerminfoString("rmcup");
   // Cancel (CAN) first ends any escape sequence the signal may have cut in two.
-  const std::string restore_bytes = "\x18" + Capability("sgr0") + Capability("op") +
-                                    Capability("cnorm") + Capability("rmkx") + Capability("rmcup");
-  restore.Arm(STDIN_FILENO, saved_modes, STDOUT_FILENO, restore_bytes);
+  restore.Arm(STDIN_FILENO, saved_modes, STDOUT_FILENO, "\x18" + leave_bytes);
+  // Back after a stop the frame is drawn anew, as after a resize.
+  restore.ArmResume(raw_modes.Modes(), TerminfoString("smcup") + TerminfoString("smkx") +
+                                           std::string(titles ? kPushTitle : ""));
 
   KeyDecoderOptions options;
-  options.terminal_keys = TerminfoKeys([](const char* name) -> const char* {
-    const char* value = tigetstr(name);
-    return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
-  });
+  options.terminal_keys = TerminfoKeys(TerminfoRawString);
   options.utf8 = utf8;
   if (!utf8) {
     for (int byte = 0x80; byte < 0x100; ++byte) {
@@ -190,60 +230,27 @@ NcursesTerminal::State::State() {
     }
   }
   decoder = KeyDecoder(std::move(options));
-  // The cursor and editing keys then send what terminfo describes.
-  WriteAll(STDOUT_FILENO, keypad_on);
+  // The alternate screen, no cursor, the cursor and editing keys sending what terminfo
+  // describes, and the user's title kept on the terminal's title stack.
+  WriteAll(STDOUT_FILENO, TerminfoString("smcup") + strings.hide_cursor + TerminfoString("smkx") +
+                              std::string(titles ? kPushTitle : ""));
 }
 
 NcursesTerminal::State::~State() {
-  WriteAll(STDOUT_FILENO, Capability("rmkx"));
-  ShowCursor(true);
-}
-
-short NcursesTerminal::State::Pair(int ansi_foreground, int ansi_background) {
-  short& pair = pairs[ansi_background * 16 + ansi_foreground];
-  if (pair == 0 && next_pair < COLOR_PAIRS) {
-    init_pair(next_pair, static_cast<short>(ansi_foreground), static_cast<short>(ansi_background));
-    pair = next_pair++;
-  }
-  return pair;
-}
-
-void NcursesTerminal::State::DrawRow(int row, const ScreenCell* cells, int count) {
-  std::array<cchar_t, kScreenColumns> line{};
-  for (int column = 0; column < count; ++column) {
-    const ScreenCell& cell = cells[column];
-    const int foreground = cell.foreground & 15;
-    const int background = cell.background & 7;
-    attr_t attributes = cell.foreground >= 16 ? A_BLINK : A_NORMAL;
-    short pair = 0;
-    if (colours == 16) {
-      pair = Pair(AnsiColour(foreground), AnsiColour(background));
-    } else if (colours == 8) {
-      pair = Pair(AnsiColour(foreground & 7), AnsiColour(background));
-      if (foreground >= 8) attributes |= A_BOLD;
-    } else {
-      if (foreground >= 8) attributes |= A_BOLD;
-      if (background != 0) attributes |= A_REVERSE;
-    }
-    const wchar_t text[2] = {glyphs[cell.character], L'\0'};
-    setcchar(&line[column], text, attributes, pair, nullptr);
-  }
-  // Writes the row without moving the cursor or wrapping, also in the bottom-right corner.
-  mvadd_wchnstr(row, 0, line.data(), count);
-}
-
-void NcursesTerminal::State::ShowCursor(bool visible) {
-  if (visible == cursor_on) return;
-  curs_set(visible ? 1 : 0);
-  cursor_on = visible;
+  std::string bytes = leave_bytes;
+  // Without a screen of its own the shell goes on below the program's.
+  if (TerminfoRawString("rmcup") == nullptr) bytes = strings.move_to(size.rows, 1) + bytes;
+  WriteAll(STDOUT_FILENO, bytes);
 }
 
 void NcursesTerminal::State::ApplyNewSize() {
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resize_term(size.ws_row, size.ws_col);
-  }
-  repaint = true;
+  if (auto window = WindowSize()) size = *window;
+  // What a terminal shows after a resize is its own choice: draw everything again.
+  shown.screen_known = false;
+  shown.cursor_row = 0;
+  shown.cursor_column = 0;
+  shown.cursor_visible.reset();
+  notice.reset();
 }
 
 void NcursesTerminal::State::ReadInput() {
@@ -265,56 +272,28 @@ NcursesTerminal::~NcursesTerminal() = default;
 void NcursesTerminal::Present(const Framebuffer& screen, int cursor_row, int cursor_column,
                               bool cursor_visible) {
   State& s = *state_;
-  if (!s.repaint && !s.notice && screen == s.shown && cursor_row == s.shown_row &&
-      cursor_column == s.shown_column && cursor_visible == s.shown_cursor) {
-    return;
-  }
-  const int rows = std::min(LINES, kScreenRows);
-  const int columns = std::min(COLS, kScreenColumns);
-  const bool everything = s.repaint || s.notice.has_value();
-  if (everything) {
-    erase();
-    clearok(curscr, TRUE);
-  }
-  for (int row = 1; row <= rows; ++row) {
-    const ScreenCell* cells = &screen.At(row, 1);
-    if (everything || !std::equal(cells, cells + kScreenColumns, &s.shown.At(row, 1))) {
-      s.DrawRow(row - 1, cells, columns);
-    }
-  }
+  const int rows = std::min(s.size.rows, kScreenRows);
+  const int columns = std::min(s.size.columns, kScreenColumns);
   const bool cursor_shown = cursor_visible && cursor_row <= rows && cursor_column <= columns + 1;
-  if (!cursor_shown) s.ShowCursor(false);
-  move(std::clamp(cursor_row, 1, rows) - 1,
-       std::clamp(std::min(cursor_column, kScreenColumns), 1, columns) - 1);
-  refresh();
-  if (cursor_shown) s.ShowCursor(true);
-
-  s.shown = screen;
-  s.shown_row = cursor_row;
-  s.shown_column = cursor_column;
-  s.shown_cursor = cursor_visible;
-  s.repaint = false;
+  const FrameRequest request{
+      screen,
+      rows,
+      columns,
+      std::clamp(cursor_row, 1, rows),
+      std::clamp(std::min(cursor_column, kScreenColumns), 1, columns),
+      cursor_shown,
+      s.last_cell_scrolls && rows == s.size.rows && columns == s.size.columns};
+  // One write: the terminal never shows half a frame.
+  WriteAll(STDOUT_FILENO, FrameBytes(s.shown, request, s.strings));
   s.notice.reset();
 }
 
 void NcursesTerminal::PresentSizeNotice(TerminalSize needed, TerminalSize found) {
   State& s = *state_;
-  if (!s.repaint && s.notice == std::pair{needed, found}) return;
-  s.ShowCursor(false);
-  erase();
-  clearok(curscr, TRUE);
-  const std::vector<std::string> lines = SizeNoticeLines(needed, found, {COLS, LINES});
-  for (int row = 0; row < LINES && row < static_cast<int>(lines.size()); ++row) {
-    std::array<ScreenCell, kScreenColumns> cells{};
-    const int count = std::min(static_cast<int>(lines[row].size()), kScreenColumns);
-    for (int column = 0; column < count; ++column) {
-      cells[column].character = static_cast<uint8_t>(lines[row][column]);
-    }
-    s.DrawRow(row, cells.data(), count);
-  }
-  refresh();
+  if (s.notice == std::pair{needed, found}) return;
+  const std::vector<std::string> lines = SizeNoticeLines(needed, found, s.size, s.offer_window);
+  WriteAll(STDOUT_FILENO, NoticeBytes(s.shown, lines, s.size.rows, s.size.columns, s.strings));
   s.notice = std::pair{needed, found};
-  s.repaint = false;
 }
 
 InputEvent NcursesTerminal::ReadEvent(int timeout_ms) {
@@ -322,7 +301,7 @@ InputEvent NcursesTerminal::ReadEvent(int timeout_ms) {
   std::optional<Clock::time_point> deadline;
   if (timeout_ms >= 0) deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
-    if (auto key = s.decoder.Next()) return {InputEvent::Kind::Key, std::move(*key)};
+    if (auto key = s.decoder.Next()) return {InputEvent::Kind::Key, key->Text()};
     if (s.restore.TakeResize()) {
       s.ApplyNewSize();
       return {InputEvent::Kind::Resize, {}};
@@ -340,9 +319,12 @@ InputEvent NcursesTerminal::ReadEvent(int timeout_ms) {
       const auto left = std::max(*wake - now, Clock::duration::zero());
       wait_ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
     }
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {s.restore.ResizeFd(), POLLIN, 0}};
-    const int ready = poll(fds, 2, wait_ms);
+    pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0},
+                     {s.restore.ResizeFd(), POLLIN, 0},
+                     {s.watched_fd, POLLIN, 0}};  // poll skips a negative one
+    const int ready = poll(fds, 3, wait_ms);
     if (ready > 0) {
+      if (fds[2].revents != 0) s.RunWhenReadable();
       if (fds[0].revents != 0) s.ReadInput();
       continue;
     }
@@ -354,7 +336,7 @@ InputEvent NcursesTerminal::ReadEvent(int timeout_ms) {
 }
 
 TerminalSize NcursesTerminal::Size() {
-  return {COLS, LINES};
+  return state_->size;
 }
 
 void NcursesTerminal::RequestSize(TerminalSize size) {
@@ -364,5 +346,26 @@ void NcursesTerminal::RequestSize(TerminalSize size) {
 }
 
 void NcursesTerminal::Beep() {
-  beep();
+  const std::string bell = TerminfoString("bel");
+  WriteAll(STDOUT_FILENO, bell.empty() ? "\a" : bell);
+}
+
+void NcursesTerminal::SetTitle(std::string_view cp437_title) {
+  if (state_->titles) WriteAll(STDOUT_FILENO, TitleSequence(cp437_title, state_->utf8));
+}
+
+void NcursesTerminal::WhenReadable(int fd, std::function<void()> act) {
+  state_->watched_fd = fd;
+  state_->on_readable = std::move(act);
+}
+
+void NcursesTerminal::OfferWindow(bool offer) {
+  state_->offer_window = offer;
+}
+
+void NcursesTerminal::State::RunWhenReadable() {
+  watched_fd = -1;
+  std::function<void()> act = std::move(on_readable);
+  on_readable = nullptr;
+  if (act) act();
 }

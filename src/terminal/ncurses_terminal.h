@@ -1,9 +1,13 @@
 #pragma once
 
 // The real terminal: code page 437 shown as Unicode, the 16 text colours, PC key codes, and the
-// terminal restored on every way out (normal end, exceptions, SIGTERM, SIGHUP, fatal signals).
+// terminal restored on every way out (normal end, exceptions, SIGTERM, SIGHUP, fatal signals)
+// and while stopped. Each frame leaves in one write of only the cells that changed; of ncurses
+// only the terminal descriptions (terminfo) are used.
 
+#include <functional>
 #include <memory>
+#include <string_view>
 
 #include "console/terminal.h"
 
@@ -21,6 +25,15 @@ class NcursesTerminal final : public Terminal {
   TerminalSize Size() override;
   void RequestSize(TerminalSize size) override;
   void Beep() override;
+
+  // The window's title (code page 437 text), where the terminal has one; the user's own comes
+  // back at the end.
+  void SetTitle(std::string_view cp437_title);
+  // Runs `act` once, on the program's thread while it waits for input, when `fd` is readable:
+  // how news from another thread reaches the screen.
+  void WhenReadable(int fd, std::function<void()> act);
+  // The size notice then also tells that the program can show its screen in a window.
+  void OfferWindow(bool offer);
 
  private:
   struct State;

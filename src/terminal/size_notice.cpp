@@ -1,6 +1,7 @@
 #include "terminal/size_notice.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -33,10 +34,19 @@ std::string Size(TerminalSize size, std::string_view between) {
   return std::to_string(size.columns) + std::string(between) + std::to_string(size.rows);
 }
 
+// The offer of the window, in the longest form that fits one line.
+std::optional<std::string> WindowOffer(int width) {
+  for (const std::string_view offer :
+       {"lurutin --window n\x84ytt\x84\x84 ruudun omassa ikkunassa.", "lurutin --window"}) {
+    if (static_cast<int>(offer.size()) <= width) return std::string(offer);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<std::string> SizeNoticeLines(TerminalSize needed, TerminalSize found,
-                                         TerminalSize window) {
+                                         TerminalSize window, bool offer_window) {
   const std::string wordings[] = {
       "Ikkuna on liian pieni: tarvitaan " + Size(needed, " x ") + " merkki\x84, nyt " +
           Size(found, " x ") + ". Suurenna ikkunaa tai lopeta Esc-n\x84pp\x84imell\x84.",
@@ -46,7 +56,11 @@ std::vector<std::string> SizeNoticeLines(TerminalSize needed, TerminalSize found
   const int width = std::max(window.columns, 1);
   for (const std::string& wording : wordings) {
     std::vector<std::string> lines = Wrap(wording, width);
-    if (static_cast<int>(lines.size()) <= window.rows) return lines;
+    if (static_cast<int>(lines.size()) > window.rows) continue;
+    if (offer_window && static_cast<int>(lines.size()) < window.rows) {
+      if (std::optional<std::string> offer = WindowOffer(width)) lines.push_back(*offer);
+    }
+    return lines;
   }
   return Wrap(wordings[2], width);
 }

@@ -9,6 +9,7 @@
 #include "console/terminal.h"
 
 // Code page 437 lines, none wider than the window; fewer lines than it has rows unless even the
-// shortest wording does not fit.
+// shortest wording does not fit. With `offer_window` (a display is there) one more line, where
+// there is a row and the width for it, tells of the program's own window.
 std::vector<std::string> SizeNoticeLines(TerminalSize needed, TerminalSize found,
-                                         TerminalSize window);
+                                         TerminalSize window, bool offer_window = false);

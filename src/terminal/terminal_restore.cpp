@@ -12,9 +12,19 @@
 
 namespace {
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                 SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr int kSignalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
+// Every signal whose default action ends the process, except SIGKILL, which cannot be caught,
+// and SIGXFSZ, which the program ignores so that a file-size limit fails the write instead.
+constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                  SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                                  SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+
+bool EndsTheProgram(int signal_number) {
+  for (const int ending : kEndingSignals) {
+    if (ending == signal_number) return true;
+  }
+  // The real-time signals the C library leaves to programs end them too.
+  return signal_number >= SIGRTMIN && signal_number <= SIGRTMAX;
+}
 
 // Everything a handler reads, prepared while no signal handler can be running on it: the fields
 // are written only while `armed` is false, and `armed` is set last.
@@ -26,10 +36,16 @@ struct RestoreState {
   termios modes{};
   char bytes[512]{};
   size_t length = 0;
+  std::atomic<bool> resume_armed{false};
+  termios program_modes{};
+  char resume_bytes[512]{};
+  size_t resume_length = 0;
   int resize_write_fd = -1;
-  struct sigaction previous[kSignalCount] {};
+  struct sigaction previous[NSIG] {};
   struct sigaction previous_winch {};
+  struct sigaction previous_tstp {};
   stack_t previous_stack{};
+  std::atomic<void (*)()> last_act{nullptr};
 };
 RestoreState g_restore;  // the process-wide state the handlers need (see the header)
 
@@ -37,18 +53,23 @@ RestoreState g_restore;  // the process-wide state the handlers need (see the he
 alignas(16) char g_signal_stack[64 * 1024];
 
 static_assert(std::atomic<bool>::is_always_lock_free, "handlers need lock-free flags");
+static_assert(std::atomic<void (*)()>::is_always_lock_free, "handlers need a lock-free pointer");
+
+void WriteFully(int fd, const char* bytes, size_t length) {
+  size_t written = 0;
+  while (written < length) {
+    const ssize_t n = write(fd, bytes + written, length - written);
+    if (n <= 0 && errno != EINTR) break;
+    if (n > 0) written += static_cast<size_t>(n);
+  }
+}
 
 void RestoreAndDie(int signal_number) {
   if (g_restore.armed.exchange(false)) {
-    size_t written = 0;
-    while (written < g_restore.length) {
-      const ssize_t n =
-          write(g_restore.output_fd, g_restore.bytes + written, g_restore.length - written);
-      if (n <= 0 && errno != EINTR) break;
-      if (n > 0) written += static_cast<size_t>(n);
-    }
+    WriteFully(g_restore.output_fd, g_restore.bytes, g_restore.length);
     tcsetattr(g_restore.input_fd, TCSANOW, &g_restore.modes);
   }
+  if (void (*act)() = g_restore.last_act.load()) act();
   // The signal is blocked while this runs; with its default action back it ends the process as
   // soon as the handler returns (a fault simply happens again).
   struct sigaction default_action {};
@@ -56,6 +77,36 @@ void RestoreAndDie(int signal_number) {
   sigemptyset(&default_action.sa_mask);
   sigaction(signal_number, &default_action, nullptr);
   raise(signal_number);
+}
+
+void NoteResize(int);
+
+void Suspend(int) {
+  const int saved_errno = errno;
+  const bool armed = g_restore.armed && g_restore.resume_armed;
+  if (armed) {
+    WriteFully(g_restore.output_fd, g_restore.bytes, g_restore.length);
+    tcsetattr(g_restore.input_fd, TCSADRAIN, &g_restore.modes);
+  }
+  // Stop as the signal would have without a handler, then come back to this handler.
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  struct sigaction own {};
+  sigaction(SIGTSTP, &default_action, &own);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  sigprocmask(SIG_BLOCK, &stop, nullptr);
+  sigaction(SIGTSTP, &own, nullptr);
+  if (armed) {
+    tcsetattr(g_restore.input_fd, TCSADRAIN, &g_restore.program_modes);
+    WriteFully(g_restore.output_fd, g_restore.resume_bytes, g_restore.resume_length);
+    NoteResize(SIGWINCH);
+  }
+  errno = saved_errno;
 }
 
 void NoteResize(int) {
@@ -85,24 +136,36 @@ TerminalRestore::TerminalRestore() {
   sigaltstack(&stack, &g_restore.previous_stack);
 
   struct sigaction action {};
-  sigemptyset(&action.sa_mask);
+  // A second signal waits until the first has restored the terminal and kept the song.
+  sigfillset(&action.sa_mask);
   action.sa_handler = RestoreAndDie;
   action.sa_flags = SA_ONSTACK;
-  for (int i = 0; i < kSignalCount; ++i) {
-    sigaction(kFatalSignals[i], &action, &g_restore.previous[i]);
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (EndsTheProgram(signal_number)) {
+      sigaction(signal_number, &action, &g_restore.previous[signal_number]);
+    }
   }
   struct sigaction resize {};
   sigemptyset(&resize.sa_mask);
   resize.sa_handler = NoteResize;
   resize.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &resize, &g_restore.previous_winch);
+  struct sigaction suspend {};
+  sigemptyset(&suspend.sa_mask);
+  suspend.sa_handler = Suspend;
+  suspend.sa_flags = SA_RESTART | SA_ONSTACK;
+  sigaction(SIGTSTP, &suspend, &g_restore.previous_tstp);
 }
 
 TerminalRestore::~TerminalRestore() {
   Disarm();
-  for (int i = 0; i < kSignalCount; ++i)
-    sigaction(kFatalSignals[i], &g_restore.previous[i], nullptr);
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (EndsTheProgram(signal_number)) {
+      sigaction(signal_number, &g_restore.previous[signal_number], nullptr);
+    }
+  }
   sigaction(SIGWINCH, &g_restore.previous_winch, nullptr);
+  sigaction(SIGTSTP, &g_restore.previous_tstp, nullptr);
   sigaltstack(&g_restore.previous_stack, nullptr);
   close(resize_read_fd_);
   close(g_restore.resize_write_fd);
@@ -124,8 +187,24 @@ void TerminalRestore::Arm(int input_fd, const termios& modes, int output_fd,
   g_restore.armed = true;
 }
 
+void TerminalRestore::ArmResume(const termios& program_modes, std::string_view resume_bytes) {
+  if (resume_bytes.size() > sizeof g_restore.resume_bytes) {
+    throw std::length_error("terminal resume sequence too long");
+  }
+  g_restore.resume_armed = false;
+  g_restore.program_modes = program_modes;
+  std::memcpy(g_restore.resume_bytes, resume_bytes.data(), resume_bytes.size());
+  g_restore.resume_length = resume_bytes.size();
+  g_restore.resume_armed = true;
+}
+
 void TerminalRestore::Disarm() {
   g_restore.armed = false;
+  g_restore.resume_armed = false;
+}
+
+void SetLastActOnSignal(void (*act)()) {
+  g_restore.last_act = act;
 }
 
 bool TerminalRestore::TakeResize() {

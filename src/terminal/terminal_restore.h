@@ -1,9 +1,13 @@
 #pragma once
 
-// Puts the terminal back when the program dies of a signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT and
-// the crashes SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL), then lets the signal end the process as
-// it would have without a handler. A handler may do next to nothing, so the bytes to write and the
+// Puts the terminal back when the program dies of a signal (every signal that ends a process by
+// default: SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE and the rest, and the
+// crashes SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL), then lets the signal end the process as it
+// would have without a handler. A handler may do next to nothing, so the bytes to write and the
 // modes to set are handed over beforehand.
+//
+// A stop request (SIGTSTP) puts the terminal back the same way, stops, and on continuing takes
+// the terminal over again and reports a window-size change, so that everything is drawn anew.
 //
 // These handlers are the program's one piece of process-wide state: a signal reaches no object.
 // Only one TerminalRestore may exist at a time. While it does, window-size changes (SIGWINCH)
@@ -12,6 +16,11 @@
 #include <termios.h>
 
 #include <string_view>
+
+// A last act for those handlers, run after the terminal is put back and before the process ends
+// (null: none). It runs inside a signal handler, so it may only make async-signal-safe calls on
+// memory prepared beforehand.
+void SetLastActOnSignal(void (*act)());
 
 class TerminalRestore {
  public:
@@ -24,6 +33,8 @@ class TerminalRestore {
   // From now on a fatal signal writes `restore_bytes` to `output_fd` and sets `modes` on
   // `input_fd` before the process ends.
   void Arm(int input_fd, const termios& modes, int output_fd, std::string_view restore_bytes);
+  // After a stop the program's own modes and these bytes take the terminal over again.
+  void ArmResume(const termios& program_modes, std::string_view resume_bytes);
   void Disarm();
 
   // Readable after the window changed size; TakeResize empties it.

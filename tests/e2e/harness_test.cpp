@@ -59,12 +59,12 @@ TEST(TerminalSession, RunsInAFreshDirectoryWithAKnownEnvironment) {
 TEST(TerminalSession, KeysArriveAsXtermSendsThem) {
   TerminalSession session(Shell("stty raw -echo; echo ready; head -c 17 | od -An -tx1 -w32"));
   ASSERT_TRUE(session.WaitForText(1, "ready"));
-  session.Press(Key::Left, kCtrlKey);     // 1b 5b 31 3b 35 44
-  session.Press(Key::F1);                 // 1b 4f 50
-  session.Press(Key::Backspace);          // 7f
-  session.PressCharacter(U'q', kAltKey);  // 1b 71
-  session.Type("\x84");                   // c3 a4
-  session.SendKeys("\r\x1b[");            // 0d 1b 5b
+  session.Press("Ctrl+Left");   // 1b 5b 31 3b 35 44
+  session.Press("F1");          // 1b 4f 50
+  session.Press("Backspace");   // 7f
+  session.Press("Alt+Q");       // 1b 71
+  session.Type("\x84");         // c3 a4
+  session.SendKeys("\r\x1b[");  // 0d 1b 5b
   EXPECT_TRUE(session.WaitForText(2, "1b 5b 31 3b 35 44 1b 4f 50 7f 1b 71 c3 a4 0d 1b 5b"));
 }
 

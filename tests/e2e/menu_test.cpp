@@ -60,12 +60,17 @@ TEST(MainMenu, OtherKeysStartNothingAndWriteNothing) {
       [&] { session.SendKeys("x"); },
       [&] { session.SendKeys("5"); },
       [&] { session.SendKeys("0"); },
-      [&] { session.Press(Key::Enter); },
-      [&] { session.Press(Key::Backspace); },
-      [&] { session.Press(Key::Up); },
-      [&] { session.Press(Key::F1); },
-      [&] { session.Press(Key::Left, kCtrlKey); },
-      [&] { session.PressCharacter(U'q', kAltKey); },
+      [&] { session.Press("Enter"); },
+      [&] { session.Press("Backspace"); },
+      [&] { session.Press("Up"); },
+      [&] { session.Press("F1"); },
+      [&] { session.Press("Ctrl+Left"); },
+      [&] { session.Press("Alt+Q"); },
+      // Alt with a key is neither the key nor Esc: 1 would open the editor, 4 and Esc end.
+      [&] { session.Press("Alt+1"); },
+      [&] { session.Press("Alt+4"); },
+      [&] { session.Press("Alt+Enter"); },
+      [&] { session.Press("Alt+Esc"); },
       [&] { session.Type("\x84"); },
       [&] { session.SendKeys("\x03"); },
   };
@@ -89,9 +94,9 @@ TEST(MainMenu, HelpAndCreditsPagesAndBack) {
   };
   const Case cases[] = {
       {"2", kHelpRows, [](TerminalSession& s) { s.SendKeys("x"); }},
-      {"2", kHelpRows, [](TerminalSession& s) { s.Press(Key::F1); }},  // an extended key too
+      {"2", kHelpRows, [](TerminalSession& s) { s.Press("F1"); }},  // an extended key too
       {"3", kCreditsRows, [](TerminalSession& s) { s.SendKeys("4"); }},
-      {"3", kCreditsRows, [](TerminalSession& s) { s.Press(Key::Escape); }},
+      {"3", kCreditsRows, [](TerminalSession& s) { s.Press("Esc"); }},
   };
   TerminalSession session;
   for (const Case& c : cases) {

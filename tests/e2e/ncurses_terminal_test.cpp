@@ -96,41 +96,47 @@ TEST(NcursesTerminal, KeysBecomeKeyTexts) {
     std::function<void(TerminalSession&)> press;
     const char* shown;
   };
-  const auto press = [](Key key, int modifiers = 0) {
-    return [=](TerminalSession& s) { s.Press(key, modifiers); };
-  };
+  const auto press = [](const char* key) { return [=](TerminalSession& s) { s.Press(key); }; };
   const auto bytes = [](std::string text) { return [=](TerminalSession& s) { s.SendKeys(text); }; };
   const Case cases[] = {
       {"letter", bytes("a"), "key 61"},
       {"a-umlaut", [](TerminalSession& s) { s.Type("\x84"); }, "key 84"},
       {"O-umlaut", [](TerminalSession& s) { s.Type("\x99"); }, "key 99"},
-      {"Backspace", press(Key::Backspace), "key 08"},
+      {"Backspace", press("Backspace"), "key 08"},
       {"Ctrl+H", bytes("\x08"), "key 08"},
-      {"Enter", press(Key::Enter), "key 0d"},
-      {"Tab", press(Key::Tab), "key 09"},
-      {"Esc", press(Key::Escape), "key 1b"},
+      {"Enter", press("Enter"), "key 0d"},
+      {"Tab", press("Tab"), "key 09"},
+      {"Esc", press("Esc"), "key 1b"},
       {"Ctrl+C", bytes("\x03"), "key 03"},
-      {"Up", press(Key::Up), "key 00 48"},
-      {"Down", press(Key::Down), "key 00 50"},
-      {"Left", press(Key::Left), "key 00 4b"},
-      {"Right", press(Key::Right), "key 00 4d"},
-      {"Home", press(Key::Home), "key 00 47"},
-      {"End", press(Key::End), "key 00 4f"},
-      {"PgUp", press(Key::PageUp), "key 00 49"},
-      {"PgDn", press(Key::PageDown), "key 00 51"},
-      {"Insert", press(Key::Insert), "key 00 52"},
-      {"Delete", press(Key::Delete), "key 00 53"},
-      {"F1", press(Key::F1), "key 00 3b"},
-      {"F5", press(Key::F5), "key 00 3f"},
-      {"F10", press(Key::F10), "key 00 44"},
-      {"F11", press(Key::F11), "key 00 85"},
-      {"F12", press(Key::F12), "key 00 86"},
-      {"Ctrl+Left", press(Key::Left, kCtrlKey), "key 00 73"},
-      {"Ctrl+Right", press(Key::Right, kCtrlKey), "key 00 74"},
-      {"Ctrl+End", press(Key::End, kCtrlKey), "key 00 75"},
-      {"Ctrl+Home", press(Key::Home, kCtrlKey), "key 00 77"},
-      {"Alt+Q", [](TerminalSession& s) { s.PressCharacter(U'q', kAltKey); }, "key 00 10"},
-      {"Alt+M", [](TerminalSession& s) { s.PressCharacter(U'm', kAltKey); }, "key 00 32"},
+      {"Up", press("Up"), "key 00 48"},
+      {"Down", press("Down"), "key 00 50"},
+      {"Left", press("Left"), "key 00 4b"},
+      {"Right", press("Right"), "key 00 4d"},
+      {"Home", press("Home"), "key 00 47"},
+      {"End", press("End"), "key 00 4f"},
+      {"PgUp", press("PgUp"), "key 00 49"},
+      {"PgDn", press("PgDn"), "key 00 51"},
+      {"Insert", press("Ins"), "key 00 52"},
+      {"Delete", press("Del"), "key 00 53"},
+      {"F1", press("F1"), "key 00 3b"},
+      {"F5", press("F5"), "key 00 3f"},
+      {"F10", press("F10"), "key 00 44"},
+      {"F11", press("F11"), "key 00 85"},
+      {"F12", press("F12"), "key 00 86"},
+      {"Ctrl+Left", press("Ctrl+Left"), "key 00 73"},
+      {"Ctrl+Right", press("Ctrl+Right"), "key 00 74"},
+      {"Ctrl+End", press("Ctrl+End"), "key 00 75"},
+      {"Ctrl+Home", press("Ctrl+Home"), "key 00 77"},
+      {"Alt+Q", press("Alt+Q"), "key 00 10"},
+      {"Alt+M", press("Alt+M"), "key 00 32"},
+      {"Alt+1", press("Alt+1"), "key 00 78"},
+      {"Alt+0", press("Alt+0"), "key 00 81"},
+      {"Alt+Enter", press("Alt+Enter"), "key 00 1c"},
+      {"Alt+Backspace", press("Alt+Backspace"), "key 00 0e"},
+      {"Alt+Tab", press("Alt+Tab"), "key 00 a5"},
+      {"Alt+.", press("Alt+."), "key 00 34"},
+      {"Alt+Space", press("Alt+Space"), "key 20"},
+      {"Alt+Esc", press("Alt+Esc"), "key 00 01"},
   };
   TerminalSession session(Probe());
   ASSERT_TRUE(Started(session));
@@ -158,13 +164,17 @@ TEST(NcursesTerminal, BadInputIsDroppedOrTakenWhole) {
   EXPECT_TRUE(ShowsPicture(session));
 }
 
-TEST(NcursesTerminal, WritesOnlyWhatChangedAndNothingWhileIdle) {
+TEST(NcursesTerminal, WritesOnlyWhatChangedInOneWriteAndNothingWhileIdle) {
   TerminalSession session(Probe());
   ASSERT_TRUE(Started(session));
   ASSERT_TRUE(session.WaitForQuiet(Timeout{200}));
   const size_t drawn = session.BytesReceived();
+  const WriteCounts idle = session.ProgramWrites();
   ASSERT_TRUE(session.WaitForQuiet(Timeout{1000}));
   EXPECT_EQ(session.BytesReceived(), drawn);
+  if (kExactWriteCounts) {
+    EXPECT_EQ(session.ProgramWrites().calls, idle.calls);
+  }
 
   session.SendKeys("a");
   ASSERT_TRUE(session.WaitForText(kKeyRow, "key 61"));
@@ -172,6 +182,21 @@ TEST(NcursesTerminal, WritesOnlyWhatChangedAndNothingWhileIdle) {
   // Two short rows changed; the whole picture took thousands of bytes.
   EXPECT_LT(session.BytesReceived() - drawn, 100u) << "first picture " << drawn << " bytes";
   EXPECT_GT(drawn, 1000u);
+  if (kExactWriteCounts) {
+    EXPECT_EQ(session.ProgramWrites().calls - idle.calls, 1u);
+  }
+
+  // A whole picture drawn again after a resize is one write too; the other one is the signal
+  // handler's byte into the pipe that reports the resize.
+  const WriteCounts before_resize = session.ProgramWrites();
+  const size_t before_repaint = session.BytesReceived();
+  session.Resize({90, 50});
+  ASSERT_TRUE(session.WaitForText(kCountRow, "resizes 1 size 90x50"));
+  ASSERT_TRUE(session.WaitForQuiet(Timeout{200}));
+  const WriteCounts after_resize = session.ProgramWrites();
+  EXPECT_EQ(after_resize.calls - before_resize.calls, 2u);
+  EXPECT_EQ(after_resize.bytes - before_resize.bytes, session.BytesReceived() - before_repaint + 1);
+  EXPECT_GT(session.BytesReceived() - before_repaint, 1000u);
 }
 
 TEST(NcursesTerminal, CursorShownOnlyWhenAsked) {
@@ -276,6 +301,29 @@ TEST(NcursesTerminal, RestoresTheTerminalOnEveryWayOut) {
     EXPECT_EQ(session.WaitForExit(), c.status) << c.name;
     EXPECT_TRUE(session.TerminalRestored()) << c.name;
   }
+}
+
+// A stop request gives the terminal back, then takes it over again and draws everything anew.
+// (The harness's program leads a session of its own, where the kernel drops the stop itself.)
+TEST(NcursesTerminal, StopRequestGivesTheTerminalBackAndTakesItAgain) {
+  TerminalSession session(Probe());
+  ASSERT_TRUE(Started(session));
+  ASSERT_TRUE(session.WaitForQuiet(Timeout{200}));
+  const size_t before = session.BytesReceived();
+  session.SendSignal(SIGTSTP);
+  ASSERT_TRUE(session.WaitUntil([&] { return session.BytesReceived() > before + 1000; },
+                                "the picture drawn again"));
+  ASSERT_TRUE(session.WaitForQuiet(Timeout{200}));
+  EXPECT_TRUE(ShowsPicture(session));
+  EXPECT_TRUE(session.AlternateScreen());
+  EXPECT_FALSE(session.CursorVisible());
+  // Keys come one by one again, unechoed: the program's modes are back.
+  session.SendKeys("ab");
+  EXPECT_TRUE(session.WaitForText(kCountRow, "keys 2 resizes 1"));
+  EXPECT_EQ(session.TrimmedRow(kKeyRow), "key 62");
+  session.SendKeys("\x11");
+  EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
+  EXPECT_TRUE(session.TerminalRestored());
 }
 
 TEST(NcursesTerminal, UnknownTerminalTypeEndsCleanly) {

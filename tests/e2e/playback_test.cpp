@@ -5,44 +5,25 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "captured_sound.h"
+#include "program_steps.h"
 #include "terminal_session.h"
 
 namespace {
-
-bool ScreenHas(const TerminalSession& session, std::string_view text) {
-  for (int row = 1; row <= 50; ++row) {
-    if (session.RowText(row).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
-testing::AssertionResult WaitForScreenText(TerminalSession& session, std::string_view text) {
-  return session.WaitUntil([&] { return ScreenHas(session, text); }, text);
-}
-
-// The editor with its new song, its menu drawn below it.
-void StartEditor(TerminalSession& session) {
-  ASSERT_TRUE(session.WaitForText(2, "*** LURUTIN ***"));
-  session.SendKeys("1");
-  ASSERT_TRUE(session.WaitForText(5, "1. Ohjeet"));
-  ASSERT_EQ(session.TrimmedRow(1), "T125");
-}
 
 // Opens `contents` as the song s.mus; `next_key` ends the confirmation and is the editor's next
 // command.
 void OpenSong(TerminalSession& session, std::string_view contents, std::string_view next_key) {
   std::ofstream(session.WorkingDirectory() / "s.mus", std::ios::binary) << contents;
   session.SendKeys("3");
-  ASSERT_TRUE(WaitForScreenText(session, "Anna tiedoston nimi: "));
+  ASSERT_TRUE(session.WaitForTextAnywhere("Anna tiedoston nimi: "));
   session.SendKeys("s\r");
-  ASSERT_TRUE(WaitForScreenText(session, "1) .mus"));
+  ASSERT_TRUE(session.WaitForTextAnywhere("1) .mus"));
   session.SendKeys("1");
-  ASSERT_TRUE(WaitForScreenText(session, "Tiedosto s.mus avattu"));
+  ASSERT_TRUE(session.WaitForTextAnywhere("Tiedosto s.mus avattu"));
   session.SendKeys(next_key);
 }
 
@@ -59,13 +40,13 @@ testing::AssertionResult EditorBackWithSong(TerminalSession& session, std::strin
 TEST(Playback, HeaderTurnsRedAndAnyKeyStopsIt) {
   struct Case {
     const char* start;
-    std::optional<Key> extended;  // otherwise "c", which would add a note if it reached the editor
+    const char* extended;  // otherwise "c", which would add a note if it reached the editor
   };
-  const Case cases[] = {{"q", std::nullopt}, {"W", Key::F1}, {"Q", Key::Up}};
+  const Case cases[] = {{"q", nullptr}, {"W", "F1"}, {"Q", "Up"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
     TerminalSession session;
-    StartEditor(session);
+    ASSERT_TRUE(StartEditor(session));
     session.SendKeys(c.start);
     ASSERT_TRUE(session.WaitUntil(
         [&] {
@@ -75,12 +56,12 @@ TEST(Playback, HeaderTurnsRedAndAnyKeyStopsIt) {
         "the header red on a cleared screen"));
     for (int column = 1; column <= 5; ++column) EXPECT_EQ(session.ForegroundAt(1, column), 4);
     if (c.extended) {
-      session.Press(*c.extended);
+      session.Press(c.extended);
     } else {
       session.SendKeys("c");
     }
     ASSERT_TRUE(EditorBackWithSong(session, "T125"));
-    EXPECT_TRUE(WaitForScreenText(session, "599 nuottia j\x84ljell\x84"));
+    EXPECT_TRUE(session.WaitForTextAnywhere("599 nuottia j\x84ljell\x84"));
     session.SendKeys("4");
     EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
   }
@@ -92,7 +73,7 @@ TEST(Playback, HeldKeyStopsAndStartsInTurn) {
   for (const int repeats : {5, 4}) {
     SCOPED_TRACE(repeats);
     TerminalSession session;
-    StartEditor(session);
+    ASSERT_TRUE(StartEditor(session));
     session.SendKeys("q");
     ASSERT_TRUE(session.WaitUntil([&] { return session.TrimmedRow(5).empty(); }, "playback"));
     session.SendKeys(std::string(repeats, 'w'));
@@ -111,9 +92,9 @@ TEST(Playback, UnreadableCellOfAnOpenedSongIsErrorFive) {
   for (const char* start : {"q", "w"}) {
     SCOPED_TRACE(start);
     TerminalSession session;
-    StartEditor(session);
+    ASSERT_TRUE(StartEditor(session));
     OpenSong(session, "T125 C4   X    \r\n", start);
-    ASSERT_TRUE(WaitForScreenText(session, "VIRHE numero 5! Ohjelma lopetetaan"));
+    ASSERT_TRUE(session.WaitForTextAnywhere("VIRHE numero 5! Ohjelma lopetetaan"));
     session.SendKeys(" ");
     EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
     EXPECT_TRUE(session.TerminalRestored());
@@ -130,7 +111,7 @@ TEST(Playback, TwoNoteSongSoundsBackToBack) {
   std::vector<int16_t> samples;
   {
     TerminalSession session(options);
-    StartEditor(session);
+    ASSERT_TRUE(StartEditor(session));
     session.SendKeys("cd");
     ASSERT_TRUE(session.WaitForText(1, "T125 C4   D4"));
     session.SendKeys("q");

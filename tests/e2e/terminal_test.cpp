@@ -48,6 +48,30 @@ TEST(Lurutin, TooSmallWindowAsksToGrowShowsTheNoticeAndGoesOnWhenEnlarged) {
   EXPECT_EQ(session.TrimmedRow(3), "");
 }
 
+// Where there is a display, the notice and the words left after the program tell of the window.
+TEST(Lurutin, TooSmallWindowOffersTheProgramsOwnWindowWhereThereIsADisplay) {
+  const std::string offer = "lurutin --window n\u00e4ytt\u00e4\u00e4 ruudun omassa ikkunassa.";
+  const std::string told = "lurutin: `lurutin --window` shows the screen in a window";
+  for (const bool display : {false, true}) {
+    SCOPED_TRACE(display ? "DISPLAY set" : "no display");
+    SessionOptions options;
+    options.size = {80, 24};
+    if (display) options.environment = {{"DISPLAY", ":97"}};
+    TerminalSession session(options);
+    ASSERT_TRUE(ShowsNotice(session, "80 x 24"));
+    if (display) {
+      EXPECT_TRUE(session.WaitUntil([&] { return session.RowUtf8(3) == offer; }, "the offer"));
+    } else {
+      EXPECT_EQ(AllRows(session).find("--window"), std::string::npos) << session.Dump();
+    }
+    session.SendKeys("\x1b");
+    ASSERT_TRUE(session.WaitForTextAnywhere("VIRHE numero 5! Ohjelma lopetetaan"));
+    session.SendKeys("x");
+    EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
+    EXPECT_EQ(AllRows(session).find(told) != std::string::npos, display) << session.Dump();
+  }
+}
+
 TEST(Lurutin, TerminalThatGrowsOnRequestGoesStraightToTheMenu) {
   SessionOptions options;
   options.size = {70, 30};
@@ -65,14 +89,7 @@ TEST(Lurutin, RefusingTheNoticeIsError5) {
     TerminalSession session(options);
     ASSERT_TRUE(ShowsNotice(session, "80 x 24"));
     session.SendKeys(refusal);
-    ASSERT_TRUE(session.WaitUntil(
-        [&] {
-          for (int row = 1; row <= 24; ++row) {
-            if (session.TrimmedRow(row) == "VIRHE numero 5! Ohjelma lopetetaan") return true;
-          }
-          return false;
-        },
-        "the error line"));
+    ASSERT_TRUE(session.WaitForTextAnywhere("VIRHE numero 5! Ohjelma lopetetaan"));
     EXPECT_TRUE(session.Running());  // until a key is pressed
     session.SendKeys("x");
     EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
@@ -109,7 +126,7 @@ TEST(Lurutin, TerminalLeftAsFoundOnEveryWayOut) {
   const auto signal = [](int number) { return [=](TerminalSession& s) { s.SendSignal(number); }; };
   const Case cases[] = {
       {"4", [](TerminalSession& s) { s.SendKeys("4"); }, ExitStatus::Code(0)},
-      {"Esc", [](TerminalSession& s) { s.Press(Key::Escape); }, ExitStatus::Code(0)},
+      {"Esc", [](TerminalSession& s) { s.Press("Esc"); }, ExitStatus::Code(0)},
       {"SIGTERM", signal(SIGTERM), ExitStatus::Signal(SIGTERM)},
       {"SIGHUP", signal(SIGHUP), ExitStatus::Signal(SIGHUP)},
       {"SIGINT", signal(SIGINT), ExitStatus::Signal(SIGINT)},

@@ -40,3 +40,8 @@ RunEnd ProgramFixture::Run(const std::function<void(Program&)>& body) {
 std::string ProgramFixture::Row(int row) const {
   return RowText(console.Screen(), row);
 }
+
+Strings ProgramFixture::SentAfterEditorStart() const {
+  if (player.sent.empty() || player.sent.front() != kEditorStart) return {"(no start string)"};
+  return Strings(player.sent.begin() + 1, player.sent.end());
+}

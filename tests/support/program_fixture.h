@@ -4,7 +4,7 @@
 // Console and MusicPlayer, sound in the virtual time of a ManualToneOutput, and every music
 // string the program sends recorded in order.
 //
-//   ProgramFixture f("c<bs>");
+//   ProgramFixture f("c<Backspace>");
 //   const RunEnd end = f.Run(Editor);   // ends when the script has run out
 //   EXPECT_EQ(f.player.sent, (Strings{"MF O1 L4 T125", "c 4"}));
 //   EXPECT_EQ(f.Row(1), "T125");
@@ -25,6 +25,9 @@
 #include "text/random.h"
 
 using Strings = std::vector<std::string>;
+
+// The music string the editor sends as it starts.
+inline constexpr const char* kEditorStart = "MF O1 L4 T125";
 
 class RecordingPlayer final : public MusicPlayer {
  public:
@@ -68,6 +71,8 @@ struct ProgramFixture {
   // A row of the console's screen as it stands now (not only as last presented), trailing
   // blanks removed.
   std::string Row(int row) const;
+  // What the program sent the player after the editor's start string.
+  Strings SentAfterEditorStart() const;
 
   ToneQueue queue;
   ManualToneOutput output{queue};

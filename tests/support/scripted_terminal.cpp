@@ -1,66 +1,23 @@
 #include "scripted_terminal.h"
 
-#include <cstdint>
+#include <optional>
 #include <stdexcept>
+
+#include "console/key.h"
 
 namespace {
 
 constexpr long kEmptyReadLimit = 1'000'000;
 
-std::string Extended(int scan_code) {
-  return std::string(1, '\0') + static_cast<char>(scan_code);
-}
-
-struct NamedKey {
-  std::string_view name;
-  std::string key;
-};
-
-const NamedKey kNamedKeys[] = {
-    {"esc", "\x1b"},
-    {"enter", "\r"},
-    {"bs", "\b"},
-    {"tab", "\t"},
-    {"c-c", "\x03"},
-    {"lt", "<"},
-    {"up", Extended(72)},
-    {"down", Extended(80)},
-    {"left", Extended(75)},
-    {"right", Extended(77)},
-    {"home", Extended(71)},
-    {"end", Extended(79)},
-    {"pgup", Extended(73)},
-    {"pgdn", Extended(81)},
-    {"ins", Extended(82)},
-    {"del", Extended(83)},
-    {"f11", Extended(133)},
-    {"f12", Extended(134)},
-    {"c-left", Extended(115)},
-    {"c-right", Extended(116)},
-    {"c-end", Extended(117)},
-    {"c-home", Extended(119)},
-};
-
-// PC scan codes of the letter keys, a to z.
-constexpr uint8_t kLetterScanCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                          49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
-
 [[noreturn]] void BadScript(std::string_view name) {
   throw std::invalid_argument("unknown key name in script: <" + std::string(name) + ">");
 }
 
-std::string KeyNamed(std::string_view name) {
-  for (const NamedKey& named : kNamedKeys) {
-    if (named.name == name) return named.key;
-  }
-  if (name.size() == 3 && name.substr(0, 2) == "a-" && name[2] >= 'a' && name[2] <= 'z') {
-    return Extended(kLetterScanCodes[name[2] - 'a']);
-  }
-  if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f') {
-    const int number = std::stoi(std::string(name.substr(1)));
-    if (number >= 1 && number <= 10) return Extended(58 + number);
-  }
-  BadScript(name);
+std::string KeyText(std::string_view name) {
+  if (name == "lt") return "<";
+  const std::optional<Key> key = Key::Parse(name);
+  if (!key) BadScript(name);
+  return key->Text();
 }
 
 TerminalSize SizeNamed(std::string_view dimensions) {
@@ -94,7 +51,7 @@ void ScriptedTerminal::AddKeys(std::string_view keys) {
     } else if (name.substr(0, 7) == "resize:") {
       script_.push_back({Kind::Resize, {InputEvent::Kind::Resize, {}}, SizeNamed(name.substr(7))});
     } else {
-      script_.push_back({Kind::Event, {InputEvent::Kind::Key, KeyNamed(name)}, {}});
+      script_.push_back({Kind::Event, {InputEvent::Kind::Key, KeyText(name)}, {}});
     }
   }
 }
@@ -109,6 +66,10 @@ std::string RowText(const Framebuffer& screen, int row) {
 
 void ScriptedTerminal::Present(const Framebuffer& screen, int cursor_row, int cursor_column,
                                bool cursor_visible) {
+  if (present_count_ == 0 || showing_notice_ || screen != shown_ || cursor_row != cursor_row_ ||
+      cursor_column != cursor_column_ || cursor_visible != cursor_visible_) {
+    ++new_frame_count_;
+  }
   shown_ = screen;
   cursor_row_ = cursor_row;
   cursor_column_ = cursor_column;

@@ -4,8 +4,7 @@
 //
 // Script syntax: every plain character is one key (its byte; code page 437 bytes are fine).
 // Names in angle brackets stand for the other keys and events:
-//   <esc> <enter> <bs> <tab> <del> <ins> <up> <down> <left> <right> <home> <end> <pgup> <pgdn>
-//   <f1>..<f12> <c-left> <c-right> <c-end> <c-home> <c-c> <a-x> (Alt+letter, any letter)
+//   <Enter> <Up> <F1> <Ctrl+Left> <Alt+X> ... any key by its name (console/key.h), in any case
 //   <lt>               the "<" key itself
 //   <shift>            a modifier pressed alone (a ModifierPress event)
 //   <resize:COLSxROWS> the window becomes that size (a Resize event)
@@ -50,6 +49,9 @@ class ScriptedTerminal final : public Terminal {
   bool CursorVisible() const { return cursor_visible_; }
 
   int PresentCount() const { return present_count_; }
+  // Presents that showed something else than the one before: a real terminal writes nothing
+  // for the others.
+  int NewFrameCount() const { return new_frame_count_; }
   int BeepCount() const { return beep_count_; }
   int SizeNoticeCount() const { return size_notice_count_; }
   TerminalSize NoticeFound() const { return notice_found_; }
@@ -87,6 +89,7 @@ class ScriptedTerminal final : public Terminal {
   bool showing_notice_ = false;
   TerminalSize notice_found_;
   int present_count_ = 0;
+  int new_frame_count_ = 0;
   int beep_count_ = 0;
   int size_notice_count_ = 0;
   int size_request_count_ = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/main_menu.h"
 #include "console/console.h"
@@ -129,6 +130,35 @@ TEST(ErrorTrap, MessageTextsForTheFatalReport) {
   EXPECT_STREQ(ErrorMessage(53), "File not found");
   EXPECT_STREQ(ErrorMessage(61), "Disk full");
   EXPECT_STREQ(ErrorMessage(76), "Path not found");
+}
+
+TEST(Ending, LastWordsAreTheLinesTheEndingShowedAndNoneForTheEndKeys) {
+  struct Case {
+    const char* keys;
+    int status;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"<wait>4", 0, {}},
+      {"<wait>1c4", 0, {}},
+      {"<wait>1c<esc>", 0, {}},
+      {"<wait>1l1.5<enter>c<wait>z", 0, {"VIRHE numero 5! Ohjelma lopetetaan"}},
+      {"<wait>1l<Ctrl+C><wait>z", 0, {"*Break*", "Hit any key to return to system"}},
+      {"<wait>13nosuch<enter>1<wait><resize:40x20><wait><esc><wait>k",
+       255,
+       {"Illegal function call in the error trap", "Hit any key to return to system"}},
+      // The VIRHE line, then an error while it waits for its key: both were shown.
+      {"<wait>1l1.5<enter>c<wait><resize:40x20><wait><esc><wait>k",
+       255,
+       {"VIRHE numero 5! Ohjelma lopetetaan", "Illegal function call in the error trap",
+        "Hit any key to return to system"}},
+  };
+  for (const Case& c : cases) {
+    App app(c.keys);
+    const ProgramEnd end = RunToEnd(app.program);
+    EXPECT_EQ(end.status, c.status) << c.keys;
+    EXPECT_EQ(end.last_words, c.words) << c.keys;
+  }
 }
 
 TEST(StartUp, TooSmallWindowRefusedIsErrorFive) {

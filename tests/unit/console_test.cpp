@@ -11,10 +11,6 @@
 
 namespace {
 
-std::string Key(int scan_code) {
-  return std::string(1, '\0') + static_cast<char>(scan_code);
-}
-
 // Rows 1-49 each start with their own number, row 50 with "bottom".
 void FillNumberedRows(Console& console) {
   for (int row = 1; row <= kScrollRows; ++row) {
@@ -254,7 +250,7 @@ TEST(ConsoleKeys, PollTakesTypedAheadKeysOldestFirst) {
   ScriptedTerminal terminal("a<up><enter><wait>b");
   Console console(terminal);
   EXPECT_EQ(console.PollKey(), "a");
-  EXPECT_EQ(console.PollKey(), Key(72));
+  EXPECT_EQ(console.PollKey(), std::string("\0\x48", 2));  // Up
   EXPECT_EQ(console.PollKey(), "\r");
   EXPECT_EQ(console.PollKey(), "");  // the pause
   EXPECT_EQ(console.PollKey(), "");
@@ -304,7 +300,7 @@ TEST(ConsolePresent, OnlyWhenSomethingChanged) {
   Console console(terminal);
   console.PrintText("hello");
   console.PollKey();
-  EXPECT_EQ(terminal.PresentCount(), 1);
+  EXPECT_EQ(terminal.NewFrameCount(), 1);
   EXPECT_EQ(terminal.RowText(1), "hello");
   EXPECT_FALSE(terminal.CursorVisible());
 
@@ -316,21 +312,21 @@ TEST(ConsolePresent, OnlyWhenSomethingChanged) {
     console.PrintText("hello");
     console.PollKey();
   }
-  EXPECT_EQ(terminal.PresentCount(), 1);
+  EXPECT_EQ(terminal.NewFrameCount(), 1);
 
   console.MoveCursor(3, 4);  // the cursor alone is a change
   console.PollKey();
-  EXPECT_EQ(terminal.PresentCount(), 2);
+  EXPECT_EQ(terminal.NewFrameCount(), 2);
   EXPECT_EQ(terminal.CursorRow(), 3);
   EXPECT_EQ(terminal.CursorColumn(), 4);
 
   console.SetForeground(2);  // a colour nobody used yet changes nothing shown
   console.PollKey();
-  EXPECT_EQ(terminal.PresentCount(), 2);
+  EXPECT_EQ(terminal.NewFrameCount(), 2);
   console.PrintText("x");
   console.PollKey();
   EXPECT_EQ(terminal.ForegroundAt(3, 4), 2);
-  EXPECT_EQ(terminal.PresentCount(), 3);
+  EXPECT_EQ(terminal.NewFrameCount(), 3);
 }
 
 TEST(ConsolePresent, OncePerPollAndBeforeBlocking) {
@@ -397,7 +393,7 @@ TEST(ConsoleScreenSize, TerminalThatFollowsTheRequestNeedsNoNotice) {
 }
 
 TEST(ConsoleScreenSize, NoticeUntilTheWindowIsBigEnough) {
-  // Typed-ahead keys stay queued; keys at the notice other than Esc and Ctrl+C are dropped.
+  // Typed-ahead keys stay queued, and so do keys typed at the notice other than Esc and Ctrl+C.
   ScriptedTerminal terminal("a<wait>b<resize:90x40><wait><resize:120x50><wait>c", {80, 25});
   Console console(terminal);
   console.SetScreenSize(80, 50);
@@ -405,12 +401,32 @@ TEST(ConsoleScreenSize, NoticeUntilTheWindowIsBigEnough) {
   EXPECT_EQ(terminal.NoticeFound(), (TerminalSize{90, 40}));
   EXPECT_EQ(console.PollKey(), "a");
   EXPECT_FALSE(terminal.ShowingSizeNotice());
+  EXPECT_EQ(console.PollKey(), "b");
   EXPECT_EQ(console.WaitForKey(), "c");
   EXPECT_FALSE(console.RefusedSize());
 }
 
+TEST(ConsoleKeys, AFloodOfKeysIsCutAtTheQueueLimitWithOneBeep) {
+  // Typed ahead in one go, as a paste: what does not fit is refused, the rest kept in order.
+  const std::size_t limit = Console::kKeyQueueLimit;
+  std::string keys;
+  for (std::size_t i = 0; i < limit + 1000; ++i) keys += static_cast<char>('a' + i % 26);
+  ScriptedTerminal terminal(keys + "<wait>z");
+  Console console(terminal);
+  std::size_t taken = 0;
+  for (std::string key = console.PollKey(); !key.empty(); key = console.PollKey()) {
+    ASSERT_EQ(key, std::string(1, static_cast<char>('a' + taken % 26))) << taken;
+    ++taken;
+  }
+  EXPECT_EQ(taken, limit);
+  EXPECT_EQ(terminal.BeepCount(), 1);
+  // Once there is room again, keys are taken as before.
+  EXPECT_EQ(console.WaitForKey(), "z");
+  EXPECT_EQ(terminal.BeepCount(), 1);
+}
+
 TEST(ConsoleScreenSize, RefusingTheNoticeIsError5) {
-  for (const char* refusal : {"<esc>", "<c-c>"}) {
+  for (const char* refusal : {"<esc>", "<Ctrl+C>"}) {
     ScriptedTerminal terminal(std::string("<wait>") + refusal + "<resize:70x30>", {80, 25});
     Console console(terminal);
     EXPECT_EQ(ErrorOf([&] { console.SetScreenSize(80, 50); }), 5) << refusal;

@@ -130,7 +130,7 @@ TEST(CapacityGuard, HoldsATypedSongAtSixHundredCells) {
       {600, "", 600, kFull},
       {699, "", 600, kFull},
       // A pause first, as a hand would make: the pass after the guard's wipes the taken cell.
-      {699, "<wait><bs>", 599, std::string("1") + kCountSuffix},
+      {699, "<wait><Backspace>", 599, std::string("1") + kCountSuffix},
   };
   for (const Case& c : cases) {
     ProgramFixture f(std::string(c.notes, 'c') + c.more_keys);
@@ -215,10 +215,10 @@ TEST(RedrawEditor, LongOpenedSongs) {
 // the blanks around each line leave no stale text when the block moves.
 TEST(RedrawEditor, LeavesNoStaleText) {
   const char* const sequences[] = {
-      "ccccccccccccccc<bs>",  // 16 cells, back to 15: the block moves up a row
-      "cccccccccccccc<bs>c",  // and down again
-      "cl8<enter>d<bs><bs>",
-      "r<wait>e<bs>",              // the random-note question is cleared
+      "ccccccccccccccc<Backspace>",  // 16 cells, back to 15: the block moves up a row
+      "cccccccccccccc<Backspace>c",  // and down again
+      "cl8<enter>d<Backspace><Backspace>",
+      "r<wait>e<Backspace>",       // the random-note question is cleared
       "ccccccccccccccco3<enter>",  // a prompt below a two-row song
   };
   for (const char* keys : sequences) {

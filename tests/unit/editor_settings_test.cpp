@@ -10,13 +10,6 @@
 
 namespace {
 
-constexpr const char* kStart = "MF O1 L4 T125";
-
-Strings SentAfterStart(const ProgramFixture& f) {
-  if (f.player.sent.empty() || f.player.sent.front() != kStart) return {"(no start string)"};
-  return Strings(f.player.sent.begin() + 1, f.player.sent.end());
-}
-
 TEST(NoteLength, KeepsTheOldValueOutsideOneToSixtyFour) {
   struct Case {
     const char* entry;  // typed after "l", up to and including the last Enter
@@ -45,7 +38,7 @@ TEST(NoteLength, KeepsTheOldValueOutsideOneToSixtyFour) {
     ProgramFixture f(std::string("l") + c.entry);
     EXPECT_EQ(f.Run(Editor), kScriptEnded) << c.entry;
     EXPECT_EQ(f.program.NoteLength, c.length) << c.entry;
-    EXPECT_EQ(SentAfterStart(f), Strings{}) << c.entry;
+    EXPECT_EQ(f.SentAfterEditorStart(), Strings{}) << c.entry;
     EXPECT_EQ(f.program.SongString, "T125 ") << c.entry;
   }
 }
@@ -80,7 +73,7 @@ TEST(Octave, AcceptsZeroToSixAndKeepsAnyEntry) {
     ProgramFixture f(std::string("o") + c.entry);
     EXPECT_EQ(f.Run(Editor), kScriptEnded) << c.entry;
     EXPECT_EQ(f.program.CurrentOctave, c.octave) << c.entry;
-    EXPECT_EQ(SentAfterStart(f), c.sent) << c.entry;
+    EXPECT_EQ(f.SentAfterEditorStart(), c.sent) << c.entry;
     EXPECT_EQ(f.program.SongString.substr(5), c.cells) << c.entry;
   }
 }
@@ -104,7 +97,7 @@ TEST(Tempo, RewritesTheHeaderWithinThirtyTwoToTwoFiftyFive) {
   for (const Case& c : cases) {
     ProgramFixture f(c.keys);
     EXPECT_EQ(f.Run(Editor), kScriptEnded) << c.keys;
-    EXPECT_EQ(SentAfterStart(f), c.sent) << c.keys;
+    EXPECT_EQ(f.SentAfterEditorStart(), c.sent) << c.keys;
     EXPECT_EQ(f.program.SongString, c.song) << c.keys;
   }
 }
@@ -136,7 +129,7 @@ TEST(OctaveSteps, FollowCurrentOctave) {
     ProgramFixture f(c.keys);
     EXPECT_EQ(f.Run(Editor), kScriptEnded) << c.keys;
     EXPECT_EQ(f.program.CurrentOctave, c.octave) << c.keys;
-    EXPECT_EQ(SentAfterStart(f), c.sent) << c.keys;
+    EXPECT_EQ(f.SentAfterEditorStart(), c.sent) << c.keys;
     EXPECT_EQ(f.program.SongString.substr(5), c.cells) << c.keys;
   }
 }

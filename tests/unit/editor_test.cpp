@@ -11,14 +11,7 @@
 
 namespace {
 
-constexpr const char* kStart = "MF O1 L4 T125";
 constexpr const char* kHeader = "T125 ";
-
-// What the editor sent after its start string.
-Strings SentAfterStart(const ProgramFixture& f) {
-  if (f.player.sent.empty() || f.player.sent.front() != kStart) return {"(no start string)"};
-  return Strings(f.player.sent.begin() + 1, f.player.sent.end());
-}
 
 std::string Cells(const ProgramFixture& f) {
   return f.program.SongString.substr(5);
@@ -30,7 +23,7 @@ TEST(Editor, StartsANewSongAndDrawsIt) {
   f.program.CurrentOctave = 5;
   f.program.CellWidth = 3;
   EXPECT_EQ(f.Run(Editor), kScriptEnded);
-  EXPECT_EQ(f.player.sent, Strings{kStart});
+  EXPECT_EQ(f.player.sent, Strings{kEditorStart});
   EXPECT_EQ(f.program.SongString, kHeader);
   EXPECT_EQ(f.program.NoteLength, 4);
   EXPECT_EQ(f.program.CurrentOctave, 1);
@@ -64,7 +57,7 @@ TEST(Editor, NoteAndPauseKeysSoundLowerCaseAndRecordUpperCase) {
     EXPECT_EQ(f.Run(Editor), kScriptEnded) << key;
     const char lower = static_cast<char>(key[0] | 0x20);
     const char upper = static_cast<char>(key[0] & ~0x20);
-    EXPECT_EQ(SentAfterStart(f), Strings{std::string(1, lower) + " 4"}) << key;
+    EXPECT_EQ(f.SentAfterEditorStart(), Strings{std::string(1, lower) + " 4"}) << key;
     EXPECT_EQ(Cells(f), std::string(1, upper) + "4   ") << key;
     EXPECT_EQ(f.Row(1), std::string(kHeader) + upper + "4") << key;
   }
@@ -73,7 +66,7 @@ TEST(Editor, NoteAndPauseKeysSoundLowerCaseAndRecordUpperCase) {
 TEST(Editor, TypedAheadKeysAreHandledInOrder) {
   ProgramFixture f("l16<enter>cdl8<enter>p<lt>e");
   EXPECT_EQ(f.Run(Editor), kScriptEnded);
-  EXPECT_EQ(SentAfterStart(f), (Strings{"c 16", "d 16", "p 8", "e 8"}));
+  EXPECT_EQ(f.SentAfterEditorStart(), (Strings{"c 16", "d 16", "p 8", "e 8"}));
   EXPECT_EQ(Cells(f), "C16  D16  P8   E8   ");
 }
 
@@ -107,19 +100,19 @@ TEST(Editor, DotSharpAndBackspaceRules) {
       {"cl1.5<enter>'", "C#1. ", {"c 4", "C#1. "}},
       {"l16<enter>c'.", "C#16.", {"c 16", "C#16 ", "C#16."}},
       // Backspace: never the header; octave steps undone, nothing else.
-      {"<bs>", "", {}},
-      {"cd<bs><bs><bs>", "", {"c 4", "d 4"}},
-      {"+<bs>", "", {">", "<"}},
-      {"-<bs>", "", {"<", ">"}},
-      {"o3<enter><bs>", "", {"o 3"}, 3},
+      {"<Backspace>", "", {}},
+      {"cd<Backspace><Backspace><Backspace>", "", {"c 4", "d 4"}},
+      {"+<Backspace>", "", {">", "<"}},
+      {"-<Backspace>", "", {"<", ">"}},
+      {"o3<enter><Backspace>", "", {"o 3"}, 3},
       // The undo has no bounds: CurrentOctave leaves the player's range.
-      {"o5<enter>+o0<enter><bs><bs>", "O5   ", {"o 5", ">", "o 0", "<"}, -1},
+      {"o5<enter>+o0<enter><Backspace><Backspace>", "O5   ", {"o 5", ">", "o 0", "<"}, -1},
   };
   for (const Case& c : cases) {
     ProgramFixture f(c.keys);
     EXPECT_EQ(f.Run(Editor), kScriptEnded) << c.keys;
     EXPECT_EQ(Cells(f), c.cells) << c.keys;
-    EXPECT_EQ(SentAfterStart(f), c.sent) << c.keys;
+    EXPECT_EQ(f.SentAfterEditorStart(), c.sent) << c.keys;
     EXPECT_EQ(f.program.CurrentOctave, c.octave) << c.keys;
   }
 }
@@ -159,7 +152,7 @@ TEST(RandomNote, DrawsAnOctaveStepThenALetter) {
 
       const std::string name = "seed " + std::to_string(seed) + " octave " + octave;
       EXPECT_EQ(f.Run(Editor), kScriptEnded) << name;
-      EXPECT_EQ(SentAfterStart(f), sent) << name;
+      EXPECT_EQ(f.SentAfterEditorStart(), sent) << name;
       EXPECT_EQ(Cells(f), cells) << name;
       EXPECT_EQ(f.program.CurrentOctave, end_octave) << name;
       EXPECT_EQ(f.random.State(), expected.State()) << name;
@@ -173,14 +166,14 @@ TEST(RandomNote, DrawsAnOctaveStepThenALetter) {
 // with it then comes to the loop, where it matches no row.
 TEST(RandomNote, OtherAnswersDrawOnlyTheLetter) {
   for (const char* answer :
-       {"e", "E", "x", "<enter>", "<esc>", "<up>", "<a-k>", "4", "r", "<shift><wait>K"}) {
+       {"e", "E", "x", "<enter>", "<esc>", "<up>", "<Alt+K>", "4", "r", "<shift><wait>K"}) {
     ProgramFixture f(std::string("r<wait>") + answer);
     f.random.SeedRandom(7);
     Random expected;
     expected.SeedRandom(7);
     const char letter = static_cast<char>('A' + static_cast<int>(expected.RandomUnit() * 7.0f));
     EXPECT_EQ(f.Run(Editor), kScriptEnded) << answer;
-    EXPECT_EQ(SentAfterStart(f), Strings{std::string(1, letter) + " 4"}) << answer;
+    EXPECT_EQ(f.SentAfterEditorStart(), Strings{std::string(1, letter) + " 4"}) << answer;
     EXPECT_EQ(Cells(f), std::string(1, letter) + "4   ") << answer;
     EXPECT_EQ(f.random.State(), expected.State()) << answer;
     EXPECT_EQ(f.terminal.ScriptEmpty(), true) << answer;
@@ -235,7 +228,7 @@ TEST(Editor, FourAndEscEndAtOnce) {
   for (const char* keys : {"cde4f", "cde<esc>f"}) {
     ProgramFixture f(keys);
     EXPECT_EQ(f.Run(Editor), ProgramEnded(0)) << keys;
-    EXPECT_EQ(SentAfterStart(f), (Strings{"c 4", "d 4", "e 4"})) << keys;
+    EXPECT_EQ(f.SentAfterEditorStart(), (Strings{"c 4", "d 4", "e 4"})) << keys;
   }
 }
 
@@ -250,9 +243,10 @@ TEST(Editor, KeysWithoutARowDoNothing) {
     keys += c == '<' ? std::string("<lt>") : std::string(1, c);
   }
   for (const char* named :
-       {"<up>",    "<down>",   "<left>", "<right>", "<home>",  "<end>",   "<pgup>",   "<pgdn>",
-        "<ins>",   "<del>",    "<f1>",   "<f10>",   "<f11>",   "<f12>",   "<c-left>", "<c-right>",
-        "<c-end>", "<c-home>", "<a-x>",  "<a-k>",   "<shift>", "<enter>", "<tab>"}) {
+       {"<up>",    "<down>",  "<left>",      "<right>",      "<home>",     "<end>",
+        "<pgup>",  "<pgdn>",  "<ins>",       "<del>",        "<f1>",       "<f10>",
+        "<f11>",   "<f12>",   "<Ctrl+Left>", "<Ctrl+Right>", "<Ctrl+End>", "<Ctrl+Home>",
+        "<Alt+X>", "<Alt+K>", "<shift>",     "<enter>",      "<tab>"}) {
     keys += named;
   }
   ProgramFixture idle;
@@ -260,7 +254,7 @@ TEST(Editor, KeysWithoutARowDoNothing) {
   ProgramFixture f(keys);
   EXPECT_EQ(f.Run(Editor), kScriptEnded);
   EXPECT_EQ(f.terminal.ScriptEmpty(), true);
-  EXPECT_EQ(f.player.sent, Strings{kStart});
+  EXPECT_EQ(f.player.sent, Strings{kEditorStart});
   EXPECT_EQ(f.program.SongString, kHeader);
   EXPECT_EQ(f.program.NoteLength, 4);
   EXPECT_EQ(f.program.CurrentOctave, 1);

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "console/pc_keys.h"
+#include "show_bytes.h"
 
 namespace {
 
@@ -12,25 +12,6 @@ using Keys = std::vector<std::string>;
 
 std::string Ext(int scan_code) {
   return std::string{'\0', static_cast<char>(scan_code)};
-}
-
-// What a key list looks like in a failure message: printable bytes as they are, others in hex.
-std::string Show(const Keys& keys) {
-  std::string shown;
-  for (const std::string& key : keys) {
-    shown += '[';
-    for (unsigned char c : key) {
-      if (c >= 0x21 && c < 0x7F) {
-        shown += static_cast<char>(c);
-      } else {
-        char hex[8];
-        std::snprintf(hex, sizeof hex, "\\x%02x", c);
-        shown += hex;
-      }
-    }
-    shown += ']';
-  }
-  return shown;
 }
 
 // A terminfo entry as xterm's, plus Insert on a sequence no built-in rule knows.
@@ -49,7 +30,7 @@ KeyDecoder XtermDecoder() {
 
 Keys Drain(KeyDecoder& decoder) {
   Keys keys;
-  while (auto key = decoder.Next()) keys.push_back(*key);
+  while (auto key = decoder.Next()) keys.push_back(key->Text());
   return keys;
 }
 
@@ -63,13 +44,22 @@ Keys DecodeAll(std::string_view bytes) {
   return keys;
 }
 
+struct DecodeCase {
+  const char* name;
+  std::string_view bytes;
+  Keys keys;  // once the escape delay has passed
+};
+
+void ExpectDecoded(const std::vector<DecodeCase>& cases) {
+  for (const DecodeCase& c : cases) {
+    const Keys keys = DecodeAll(c.bytes);
+    EXPECT_EQ(keys, c.keys) << c.name << ": got " << ShowBytes(keys) << ", wanted "
+                            << ShowBytes(c.keys);
+  }
+}
+
 TEST(KeyDecoder, BytesToKeyTexts) {
-  struct Case {
-    const char* name;
-    std::string_view bytes;
-    Keys keys;
-  };
-  const Case cases[] = {
+  ExpectDecoded({
       {"letters", "aZ1 ", {"a", "Z", "1", " "}},
       {"umlauts in UTF-8", "\xc3\xa4\xc3\xb6\xc3\x84", {"\x84", "\x94", "\x8e"}},
       {"a code page symbol", "\xe2\x98\xba", {"\x01"}},
@@ -101,21 +91,40 @@ TEST(KeyDecoder, BytesToKeyTexts) {
        "a\x1bz",
        {Ext(16), Ext(50), Ext(30), Ext(44)}},
       {"a sequence only terminfo knows", "\x1b[L", {Ext(82)}},
-      {"esc before a non-letter",
-       "\x1b"
-       "1",
-       {"\x1b", "1"}},
-      {"two escs", "\x1b\x1b", {"\x1b", "\x1b"}},
       {"keypad in application mode", "\x1bOp\x1bOy\x1bOk\x1bOM", {"0", "9", "+", "\r"}},
       {"unknown sequences vanish whole",
        "\x1b[?1;2cx\x1b[200~y\x1b[201~\x1b[38;5;1mz\x1b[99~\x1bO~",
        {"x", "y", "z"}},
       {"a sequence broken off by a control byte", "\x1b[1;\x03q", {"\x03", "q"}},
-  };
-  for (const Case& c : cases) {
-    const Keys keys = DecodeAll(c.bytes);
-    EXPECT_EQ(keys, c.keys) << c.name << ": got " << Show(keys) << ", wanted " << Show(c.keys);
-  }
+  });
+}
+
+// A terminal sends Alt with a key as Esc and the key: each is the PC's Alt combination, code 0
+// and its scan code, or what the PC gives there instead; never the Esc key.
+TEST(KeyDecoder, EscBeforeAKeyIsAlt) {
+  ExpectDecoded({
+      {"the digits",
+       "\x1b"
+       "1\x1b"
+       "9\x1b"
+       "0",
+       {Ext(120), Ext(128), Ext(129)}},
+      {"minus and equals", "\x1b-\x1b=", {Ext(130), Ext(131)}},
+      {"shifted, the same key", "\x1b!\x1b+\x1bQ", {Ext(120), Ext(131), Ext(16)}},
+      {"Enter both ways", "\x1b\r\x1b\n", {Ext(28), Ext(28)}},
+      {"Backspace both ways", "\x1b\x7f\x1b\x08", {Ext(14), Ext(14)}},
+      {"Tab", "\x1b\t", {Ext(165)}},
+      {"brackets and the rest",
+       "\x1b]\x1b;\x1b'\x1b`\x1b\\\x1b,\x1b.\x1b/",
+       {Ext(27), Ext(39), Ext(40), Ext(41), Ext(43), Ext(51), Ext(52), Ext(53)}},
+      {"the space bar types a space", "\x1b ", {" "}},
+      {"Esc itself", "\x1b\x1b", {Ext(1)}},
+      {"a third Esc starts the next key", "\x1b\x1b\x1b[A", {Ext(1), Ext(72)}},
+      {"an extended key with Esc before it", "\x1b\x1b[A\x1b\x1bOP", {Ext(152), Ext(104)}},
+      {"a character without a PC key: nothing", "\x1b\xc3\xa4x", {"x"}},
+      {"with Ctrl, Ctrl wins", "\x1b\x03", {"\x03"}},
+      {"Esc [ alone, once the delay has passed", "\x1b[", {Ext(26)}},
+  });
 }
 
 TEST(KeyDecoder, BrokenOrForeignTextIsDroppedAndReadingGoesOn) {
@@ -141,7 +150,7 @@ TEST(KeyDecoder, BrokenOrForeignTextIsDroppedAndReadingGoesOn) {
     Keys keys = DecodeAll(bytes);
     // A lead byte cut short gives up its place to the byte that broke it.
     if (!keys.empty() && keys.front() == "a") keys.erase(keys.begin());
-    EXPECT_EQ(keys, (Keys{"o", "k"})) << c.name << ": got " << Show(keys);
+    EXPECT_EQ(keys, (Keys{"o", "k"})) << c.name << ": got " << ShowBytes(keys);
   }
 }
 
@@ -157,10 +166,10 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsWaitForTheirRest) {
   for (const Case& c : cases) {
     KeyDecoder decoder = XtermDecoder();
     decoder.Feed(c.first);
-    EXPECT_EQ(Drain(decoder), Keys{}) << Show({std::string{c.first}});
+    EXPECT_EQ(Drain(decoder), Keys{}) << ShowBytes({std::string{c.first}});
     EXPECT_TRUE(decoder.Waiting());
     decoder.Feed(c.second);
-    EXPECT_EQ(Drain(decoder), c.keys) << Show({std::string{c.first}});
+    EXPECT_EQ(Drain(decoder), c.keys) << ShowBytes({std::string{c.first}});
     EXPECT_FALSE(decoder.Waiting());
   }
 }
@@ -181,7 +190,7 @@ TEST(KeyDecoder, EscapeDelayEndsWhatIsHeld) {
     decoder.Feed(c.held);
     ASSERT_EQ(Drain(decoder), Keys{});
     decoder.Flush();
-    EXPECT_EQ(Drain(decoder), c.keys) << Show({std::string{c.held}});
+    EXPECT_EQ(Drain(decoder), c.keys) << ShowBytes({std::string{c.held}});
     EXPECT_FALSE(decoder.Waiting());
     decoder.Feed("\x1b[A");  // the flush is over: a full sequence reads as usual
     EXPECT_EQ(Drain(decoder), Keys{Ext(72)});
@@ -212,7 +221,7 @@ TEST(TerminfoKeys, NamesTheModifiedAndFunctionKeys) {
   const std::vector<KeySequence> keys = TerminfoKeys(FakeTerminfo);
   const auto key_of = [&](std::string_view bytes) {
     for (const KeySequence& key : keys) {
-      if (key.bytes == bytes) return key.key;
+      if (key.bytes == bytes) return key.key.Text();
     }
     return std::string("(none)");
   };
@@ -220,54 +229,6 @@ TEST(TerminfoKeys, NamesTheModifiedAndFunctionKeys) {
   EXPECT_EQ(key_of("\x1b[1;5D"), Ext(115));
   EXPECT_EQ(key_of("\x1b[1;2P"), Ext(84));
   EXPECT_EQ(key_of("\x7f"), "(none)");  // single bytes are read without the table
-}
-
-TEST(PcKeys, ScanCodesOfTheKeysTheProgramReads) {
-  struct Case {
-    ExtendedKey key;
-    int modifiers;
-    int scan_code;
-  };
-  const Case cases[] = {
-      {ExtendedKey::Up, 0, 72},
-      {ExtendedKey::Down, 0, 80},
-      {ExtendedKey::Left, 0, 75},
-      {ExtendedKey::Right, 0, 77},
-      {ExtendedKey::Home, 0, 71},
-      {ExtendedKey::End, 0, 79},
-      {ExtendedKey::PageUp, 0, 73},
-      {ExtendedKey::PageDown, 0, 81},
-      {ExtendedKey::Insert, 0, 82},
-      {ExtendedKey::Delete, 0, 83},
-      {ExtendedKey::F1, 0, 59},
-      {ExtendedKey::F10, 0, 68},
-      {ExtendedKey::F11, 0, 133},
-      {ExtendedKey::F12, 0, 134},
-      {ExtendedKey::Left, kCtrl, 115},
-      {ExtendedKey::Right, kCtrl, 116},
-      {ExtendedKey::End, kCtrl, 117},
-      {ExtendedKey::Home, kCtrl, 119},
-      {ExtendedKey::Left, kCtrl | kShift, 115},
-      {ExtendedKey::Up, kShift, 72},
-      {ExtendedKey::F1, kShift, 84},
-      {ExtendedKey::F1, kAlt, 104},
-      {ExtendedKey::Left, kMeta, 155},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ExtendedKeyText(c.key, c.modifiers), Ext(c.scan_code))
-        << "key " << static_cast<int>(c.key) << " modifiers " << c.modifiers;
-  }
-}
-
-TEST(PcKeys, AltLetters) {
-  const std::string_view letters = "QWERTYUIOPASDFGHJKLZXCVBNM";
-  const int codes[] = {16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 30, 31, 32,
-                       33, 34, 35, 36, 37, 38, 44, 45, 46, 47, 48, 49, 50};
-  for (size_t i = 0; i < letters.size(); ++i) {
-    EXPECT_EQ(AltLetterKeyText(letters[i]), Ext(codes[i])) << letters[i];
-    EXPECT_EQ(AltLetterKeyText(static_cast<char>(letters[i] - 'A' + 'a')), Ext(codes[i]));
-  }
-  for (char other : {'1', '[', '\0', '@'}) EXPECT_EQ(AltLetterKeyText(other), "") << other;
 }
 
 }  // namespace

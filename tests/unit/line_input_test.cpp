@@ -22,7 +22,7 @@ Outcome Edit(std::string_view keys) {
   Outcome outcome;
   for (InputEvent event = script.ReadEvent(0); event.kind != InputEvent::Kind::None;
        event = script.ReadEvent(0)) {
-    outcome.last = ApplyLineKey(outcome.line, event.key);
+    outcome.last = ApplyLineKey(outcome.line, Key::FromText(event.key));
     if (outcome.last == LineKeyResult::Refused) ++outcome.refused;
   }
   return outcome;
@@ -42,19 +42,19 @@ TEST(LineInputEdit, EditingKeys) {
       {"abc<home><ins><ins>x", "xbc", 1},     // and back
       {"abc<home><ins>x<left>y", "yabc", 1},  // a cursor key ends inserting
       {"abc<home><ins><end>d<home>e", "ebcd", 1},
-      {"abc<ins><c-end><home>z", "zbc", 1},  // Ctrl+End ends it too
+      {"abc<ins><Ctrl+End><home>z", "zbc", 1},  // Ctrl+End ends it too
       {"abc<esc>", "", 0},
       {"abc<home><ins><esc>xy<home>z", "zy", 1},  // Esc empties and ends inserting
-      {"abc<bs>", "ab", 2},
-      {"abc<left><bs>", "ac", 1},
-      {"abc<home><bs>", "bc", 0},  // at the start: the character under the cursor
-      {"<bs><del>", "", 0},
+      {"abc<Backspace>", "ab", 2},
+      {"abc<left><Backspace>", "ac", 1},
+      {"abc<home><Backspace>", "bc", 0},  // at the start: the character under the cursor
+      {"<Backspace><del>", "", 0},
       {"abc<left><left><del>", "ac", 1},
       {"abc<del>", "abc", 3},
       {"ab<right>c", "ab c", 4},  // Right at the end types a blank
       {"ab<home><right>x", "ax", 2},
       {"abc<home>x<end>y", "xbcy", 4},
-      {"abcdef<left><left><left><c-end>", "abc", 3},
+      {"abcdef<left><left><left><Ctrl+End>", "abc", 3},
       {"ab<tab>c", "ab      c", 9},
       {"<tab>", "        ", 8},
       {"abcdefgh<tab>", "abcdefgh        ", 16},
@@ -65,7 +65,7 @@ TEST(LineInputEdit, EditingKeys) {
        "b",
        "ab", 2},                                // nor Ctrl+T: there are no key labels to show
       {"\x84\x94\x8e~ ", "\x84\x94\x8e~ ", 5},  // code page 437 letters are characters
-      {"a<up><down><pgup><pgdn><c-home><a-x>\x01\x1a"
+      {"a<up><down><pgup><pgdn><Ctrl+Home><Alt+X>\x01\x1a"
        "b",
        "ab", 2, 8},
       {"ab<home><ins><up>x", "xb", 1, 1},     // Up is a cursor key: inserting ends
@@ -87,22 +87,22 @@ TEST(LineInputEdit, WordMoves) {
     std::size_t cursor;
   };
   const Case cases[] = {
-      {"<c-left>", 9},
-      {"<c-left><c-left>", 5},
-      {"<c-left><c-left><c-left>", 0},
-      {"<c-left><c-left><c-left><c-left>", 0},
-      {"<home><c-right>", 5},
-      {"<home><c-right><c-right>", 9},
-      {"<home><c-right><c-right><c-right>", 13},
-      {"<left><left><c-left>", 9},  // from inside a word to its start
-      {"<home><right><c-right>", 5},
+      {"<Ctrl+Left>", 9},
+      {"<Ctrl+Left><Ctrl+Left>", 5},
+      {"<Ctrl+Left><Ctrl+Left><Ctrl+Left>", 0},
+      {"<Ctrl+Left><Ctrl+Left><Ctrl+Left><Ctrl+Left>", 0},
+      {"<home><Ctrl+Right>", 5},
+      {"<home><Ctrl+Right><Ctrl+Right>", 9},
+      {"<home><Ctrl+Right><Ctrl+Right><Ctrl+Right>", 13},
+      {"<left><left><Ctrl+Left>", 9},  // from inside a word to its start
+      {"<home><right><Ctrl+Right>", 5},
   };
   for (const Case& c : cases) {
     const Outcome outcome = Edit(text + c.keys);
     EXPECT_EQ(outcome.line.text, text) << c.keys;
     EXPECT_EQ(outcome.line.cursor, c.cursor) << c.keys;
   }
-  EXPECT_EQ(Edit(text + "<home><ins><c-right>x").line.text, "foo  x4r.Baz!");
+  EXPECT_EQ(Edit(text + "<home><ins><Ctrl+Right>x").line.text, "foo  x4r.Baz!");
 }
 
 TEST(LineInputEdit, LengthLimitRefusesWholeKeys) {
@@ -121,7 +121,7 @@ TEST(LineInputEdit, LengthLimitRefusesWholeKeys) {
       {std::string(247, 'a') + "<tab>", 248, 0},
       {std::string(250, 'a') + "<home><tab>", 250, 0},
       {std::string(250, 'a') + "<home><ins><tab>", 250, 1},
-      {full + "<bs>b", 255, 0},
+      {full + "<Backspace>b", 255, 0},
   };
   for (const Case& c : cases) {
     const Outcome outcome = Edit(c.keys);
@@ -134,7 +134,7 @@ TEST(LineInputEdit, LengthLimitRefusesWholeKeys) {
 TEST(LineInputEdit, EnterAndCtrlCEndTheLine) {
   EXPECT_EQ(Edit("ab<enter>").last, LineKeyResult::Accept);
   EXPECT_EQ(Edit("ab<enter>").line.text, "ab");
-  EXPECT_EQ(Edit("ab<c-c>").last, LineKeyResult::Break);
+  EXPECT_EQ(Edit("ab<Ctrl+C>").last, LineKeyResult::Break);
 }
 
 // The line input through the console: what the screen shows while and after editing.
@@ -299,8 +299,8 @@ TEST_F(LineInputTest, CtrlCBreaksOutOfTheProgram) {
     const char* row1;
   };
   const Case cases[] = {
-      {"ab<c-c><wait>k", "> ab*Break*"},
-      {"abcdef<home><right><c-c><wait>k", "> a*Break*"},  // where the cursor stands
+      {"ab<Ctrl+C><wait>k", "> ab*Break*"},
+      {"abcdef<home><right><Ctrl+C><wait>k", "> a*Break*"},  // where the cursor stands
   };
   for (const Case& c : cases) {
     ScriptedTerminal script(c.keys);
@@ -317,7 +317,7 @@ TEST_F(LineInputTest, CtrlCBreaksOutOfTheProgram) {
     EXPECT_FALSE(script.CursorVisible()) << c.keys;
     EXPECT_TRUE(script.ScriptEmpty()) << c.keys;
   }
-  ScriptedTerminal no_key("x<c-c>");
+  ScriptedTerminal no_key("x<Ctrl+C>");
   Console waiting(no_key);
   EXPECT_THROW(waiting.InputText(""), ScriptEnd);  // still waiting for the key
 }

@@ -10,18 +10,9 @@
 #include "manual_tone_output.h"
 #include "sound/tone_queue.h"
 #include "text/basic_error.h"
+#include "tone_parts.h"
 
 namespace {
-
-TonePart Sound(uint16_t ticks, uint16_t hz) {
-  return {TonePart::Kind::Note, ticks, hz};
-}
-TonePart Rest(uint16_t ticks) {
-  return {TonePart::Kind::Note, ticks, 0};
-}
-TonePart Gap(uint16_t ticks) {
-  return {TonePart::Kind::Gap, ticks, 0};
-}
 
 std::string Describe(const std::vector<TonePart>& parts) {
   std::string text;

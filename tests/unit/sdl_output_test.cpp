@@ -27,16 +27,9 @@
 #include "sound/music_player.h"
 #include "sound/silent_tone_output.h"
 #include "sound/tone_queue.h"
+#include "wait_until_silent.h"
 
 namespace {
-
-void WaitUntilSilent(ToneQueue& queue, ToneOutput& output) {
-  for (;;) {
-    const uint32_t seen = queue.Progress();
-    if (queue.Empty() && queue.ReadCounters().ticks_left == 0) return;
-    output.WaitForProgress(seen);
-  }
-}
 
 // The tick clock runs a buffer ahead of the samples: what it has finished still has to be rendered.
 void WaitForTheRenderedTail(const SdlToneOutput& output) {
@@ -366,3 +359,28 @@ TEST_F(StartupFallback, DummyDriverWhenAskedFor) {
 }
 
 }  // namespace
+
+// ALSA's own messages (a machine without a sound card has plenty) never reach standard error,
+// also when that is a file.
+TEST(AlsaMessages, NeverReachStandardError) {
+  char path[] = "/tmp/lurutin-alsa-XXXXXX";
+  const int capture = mkstemp(path);
+  ASSERT_GE(capture, 0);
+  const int saved_stderr = dup(STDERR_FILENO);
+  dup2(capture, STDERR_FILENO);
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  // Both the first opening and a later one, after SDL has let go of ALSA.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ToneQueue queue;
+    std::string error;
+    SdlToneOutput::Open(queue, {}, error).reset();
+  }
+  unsetenv("SDL_AUDIODRIVER");
+  dup2(saved_stderr, STDERR_FILENO);
+  close(saved_stderr);
+  std::ifstream file(path);
+  const std::string written{std::istreambuf_iterator<char>(file), {}};
+  close(capture);
+  unlink(path);
+  EXPECT_EQ(written, "");
+}

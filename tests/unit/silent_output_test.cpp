@@ -1,22 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "sound/music_player.h"
 #include "sound/silent_tone_output.h"
 #include "sound/tone_queue.h"
+#include "wait_until_silent.h"
 
 namespace {
-
-void WaitUntilSilent(ToneQueue& queue, ToneOutput& output) {
-  for (;;) {
-    const uint32_t seen = queue.Progress();
-    if (queue.Empty() && queue.ReadCounters().ticks_left == 0) return;
-    output.WaitForProgress(seen);
-  }
-}
 
 TEST(SilentToneOutput, PlaysEverythingFallsAsleepAndWakesForTheNextCall) {
   ToneQueue queue;
@@ -41,11 +35,22 @@ TEST(SilentToneOutput, PlaysEverythingFallsAsleepAndWakesForTheNextCall) {
   EXPECT_GE(output.IdleTicksBetweenParts(), idle_before + 1);
 }
 
+// The clock ends within a tick of being told, not when the note it holds would end.
 TEST(SilentToneOutput, StopsInTheMiddleOfALongNote) {
   ToneQueue queue;
-  SilentToneOutput output(queue);
-  MusicPlayer player(queue, output);
-  player.PlayMusicString("T32 L1 C...");  // about 15 s
+  auto output = std::make_unique<SilentToneOutput>(queue);
+  MusicPlayer(queue, *output).PlayMusicString("T32 L1 C...");  // about 15 s
+  for (;;) {
+    const uint32_t seen = queue.Progress();
+    if (queue.ReadCounters().ticks_left > 0) break;
+    output->WaitForProgress(seen);
+  }
+  const auto stop_start = std::chrono::steady_clock::now();
+  output.reset();
+  // A bound far above a tick and far below the note, so a loaded machine cannot fail it.
+  EXPECT_LT(std::chrono::steady_clock::now() - stop_start, std::chrono::seconds(5));
+  EXPECT_GT(queue.ReadCounters().ticks_left, 0u);
+  EXPECT_EQ(queue.PartsEnded(), 0u);
 }
 
 }  // namespace

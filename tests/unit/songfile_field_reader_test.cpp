@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "show_bytes.h"
 #include "songfile/field_reader.h"
 #include "text/basic_error.h"
 
@@ -36,19 +37,6 @@ Outcome ReadAll(const std::string& bytes, std::size_t buffer_bytes) {
     outcome.error = error.number;
   }
   return outcome;
-}
-
-std::string Show(const std::vector<std::string>& fields) {
-  std::string text;
-  for (const std::string& field : fields) {
-    text += "[";
-    for (unsigned char c : field) {
-      text += c >= 32 && c < 127 ? std::string(1, static_cast<char>(c))
-                                 : "\\x" + std::to_string(static_cast<int>(c));
-    }
-    text += "]";
-  }
-  return text;
 }
 
 TEST(FieldReader, FieldRule) {
@@ -108,9 +96,9 @@ TEST(FieldReader, FieldRule) {
   for (const Case& c : cases) {
     for (std::size_t buffer_bytes : {1, 2, 3, 65536}) {
       const Outcome outcome = ReadAll(c.bytes, buffer_bytes);
-      EXPECT_EQ(Show(outcome.fields), Show(c.fields))
-          << Show({c.bytes}) << " buffer " << buffer_bytes;
-      EXPECT_EQ(outcome.error, c.error) << Show({c.bytes}) << " buffer " << buffer_bytes;
+      EXPECT_EQ(ShowBytes(outcome.fields), ShowBytes(c.fields))
+          << ShowBytes({c.bytes}) << " buffer " << buffer_bytes;
+      EXPECT_EQ(outcome.error, c.error) << ShowBytes({c.bytes}) << " buffer " << buffer_bytes;
     }
   }
 }
@@ -120,9 +108,9 @@ TEST(FieldReader, NothingButBlanksIsPastTheEnd) {
     FieldReader reader(FromText(bytes));
     try {
       reader.ReadField();
-      ADD_FAILURE() << Show({bytes});
+      ADD_FAILURE() << ShowBytes({bytes});
     } catch (const BasicError& error) {
-      EXPECT_EQ(error.number, 62) << Show({bytes});
+      EXPECT_EQ(error.number, 62) << ShowBytes({bytes});
     }
   }
 }
@@ -143,7 +131,7 @@ TEST(FieldReader, LongestField) {
       bytes.replace(bytes.find('%'), 1, std::string(length, 'C'));
       const Outcome outcome = ReadAll(bytes, 4096);
       const bool fits = length <= kMaxFieldLength;
-      EXPECT_EQ(outcome.error, fits ? 0 : 5) << Show({frame}) << " " << length;
+      EXPECT_EQ(outcome.error, fits ? 0 : 5) << ShowBytes({frame}) << " " << length;
       if (fits) {
         EXPECT_EQ(outcome.fields, std::vector<std::string>{std::string(length, 'C')});
       }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <clocale>
 #include <string>
 
 #include "error_of.h"
@@ -8,6 +9,22 @@
 #include "text/basic_error.h"
 
 namespace {
+
+// The character set of the locale `name` for the test's life.
+class CharacterSet {
+ public:
+  explicit CharacterSet(const char* name) : previous_(std::setlocale(LC_CTYPE, nullptr)) {
+    available_ = std::setlocale(LC_CTYPE, name) != nullptr;
+  }
+  ~CharacterSet() { std::setlocale(LC_CTYPE, previous_.c_str()); }
+  CharacterSet(const CharacterSet&) = delete;
+  CharacterSet& operator=(const CharacterSet&) = delete;
+  bool Available() const { return available_; }
+
+ private:
+  std::string previous_;
+  bool available_ = false;
+};
 
 int NameError(const std::string& name) {
   return ErrorOf([&] { CheckFileName(name); });
@@ -75,6 +92,20 @@ TEST(SongFileNames, TooLongForTheHost) {
 TEST(SongFileNames, BackslashesSeparateOnTheHost) {
   EXPECT_EQ(HostPath("a\\b/c.mus"), "a/b/c.mus");
   EXPECT_EQ(HostPath("Laulu.MUS"), "Laulu.MUS");
+}
+
+// Names are typed in code page 437 and name files in the host's character set.
+TEST(SongFileNames, LettersInTheHostCharacterSet) {
+  {
+    const CharacterSet utf8("C.UTF-8");
+    ASSERT_TRUE(utf8.Available());
+    EXPECT_EQ(HostPath("k\x84si.mus"), "k\u00e4si.mus");
+    EXPECT_EQ(HostPath("\x8e\x94\\\x99.bas"), "\u00c4\u00f6/\u00d6.bas");
+    EXPECT_EQ(HostPath("\xe1\xcd\x7f.txt"), "\u00df\u2550\u2302.txt");
+  }
+  // Where the host has no such letters, the bytes stay as typed.
+  const CharacterSet ascii("C");
+  EXPECT_EQ(HostPath("k\x84si.mus"), "k\x84si.mus");
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 // the error number an operation raises, and running an operation as an unprivileged user.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,8 +16,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
-#include "text/basic_error.h"
+#include "error_of.h"
 
 // Makes a fresh directory the current one for the test's life, since song file names are
 // taken from the current directory; its name keeps to the short parts file names may have.
@@ -57,17 +60,6 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// The error number the operation raised, 0 when it went through.
-template <typename Operation>
-int ErrorOf(Operation&& operation) {
-  try {
-    operation();
-  } catch (const BasicError& error) {
-    return error.number;
-  }
-  return 0;
-}
-
 // The error number of an operation run in a child process, for cases that change the process
 // (its user, its limits); -1 when the child did not end by itself.
 template <typename Operation>
@@ -79,15 +71,25 @@ int ErrorInChild(Operation&& operation) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+inline constexpr uid_t kNobody = 65534;
+
+// The operation as another user, in a child process that gave up root for that user's ids
+// and the supplementary `groups`; -1 when the ids could not be taken.
+template <typename Operation>
+int ErrorAsUser(uid_t user, gid_t group, const std::vector<gid_t>& groups, Operation&& operation) {
+  return ErrorInChild([&] {
+    if (setgroups(groups.size(), groups.data()) != 0 || setgid(group) != 0 || setuid(user) != 0) {
+      RaiseError(-1);
+    }
+    operation();
+  });
+}
+
 // Root may read and write everything, so permission cases run in a child that gave up root.
 template <typename Operation>
 int ErrorAsUnprivileged(Operation&& operation) {
   if (geteuid() != 0) return ErrorOf(operation);
-  return ErrorInChild([&operation] {
-    constexpr uid_t kNobody = 65534;
-    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) RaiseError(-1);
-    operation();
-  });
+  return ErrorAsUser(kNobody, kNobody, {}, operation);
 }
 
 // A file system of a given size mounted on a directory, in a mount namespace of this process's
@@ -95,14 +97,16 @@ int ErrorAsUnprivileged(Operation&& operation) {
 // not permitted.
 class SmallFileSystem {
  public:
-  SmallFileSystem(const std::string& directory, std::size_t bytes, bool read_only = false)
+  // `options` as tmpfs takes them, e.g. "size=65536" or "nr_inodes=8".
+  SmallFileSystem(const std::string& directory, const std::string& options, bool read_only = false)
       : directory_(directory) {
     if (unshare(CLONE_NEWNS) != 0) return;
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return;
-    const std::string options = "size=" + std::to_string(bytes);
     mounted_ =
         mount("tmpfs", directory.c_str(), "tmpfs", read_only ? MS_RDONLY : 0, options.c_str()) == 0;
   }
+  SmallFileSystem(const std::string& directory, std::size_t bytes, bool read_only = false)
+      : SmallFileSystem(directory, "size=" + std::to_string(bytes), read_only) {}
   ~SmallFileSystem() {
     if (mounted_) umount2(directory_.c_str(), MNT_DETACH);
   }
@@ -115,3 +119,18 @@ class SmallFileSystem {
   std::string directory_;
   bool mounted_ = false;
 };
+
+// Writes blocks into `path` until the file system it is on has no room left.
+inline void FillUp(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const std::string block(4096, 'x');
+  while (write(fd, block.data(), block.size()) > 0) {
+  }
+  close(fd);
+}
+
+inline struct stat StatOf(const std::string& path) {
+  struct stat info {};
+  stat(path.c_str(), &info);
+  return info;
+}

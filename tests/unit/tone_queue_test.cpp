@@ -8,15 +8,9 @@
 #include <thread>
 
 #include "sound/tone_sequencer.h"
+#include "tone_parts.h"
 
 namespace {
-
-TonePart Sound(uint16_t ticks) {
-  return {TonePart::Kind::Note, ticks, 440};
-}
-TonePart Gap(uint16_t ticks) {
-  return {TonePart::Kind::Gap, ticks, 0};
-}
 
 TEST(ToneQueue, HoldsThirtyEightPartsInOrderAcrossTheRing) {
   ToneQueue queue;
@@ -100,15 +94,19 @@ TEST(ToneSequencer, NoPartIsStrandedWhenTheOutputFallsIdleAsOneArrives) {
   std::atomic<bool> appending_done{false};
   uint16_t last_taken = 0;
   bool in_order = true;
+  uint32_t idle_ticks = 0;
 
+  // One-tick parts: the output, ticking as fast as it can, runs the queue dry after nearly every
+  // part, so appends keep landing just as it falls idle.
   std::thread output([&] {
-    // After the player is done, enough ticks for everything still queued, and then some.
-    uint64_t budget = uint64_t{kParts} * 4 + 1000000;
+    uint64_t budget = 1000000;  // ticks after the player is done: far more than what is queued
     while (budget > 0) {
       if (sequencer.Tick()) {
         in_order = in_order &&
-                   sequencer.Current()->duration_ticks == static_cast<uint16_t>(last_taken + 1);
-        last_taken = sequencer.Current()->duration_ticks;
+                   sequencer.Current()->frequency_hz == static_cast<uint16_t>(last_taken + 1);
+        last_taken = sequencer.Current()->frequency_hz;
+      } else if (!sequencer.Current()) {
+        ++idle_ticks;
       }
       if (appending_done.load()) --budget;
     }
@@ -117,8 +115,8 @@ TEST(ToneSequencer, NoPartIsStrandedWhenTheOutputFallsIdleAsOneArrives) {
   std::mt19937 random(7);
   std::atomic<uint32_t> spin_counter{0};
   for (uint16_t i = 1; i <= kParts; ++i) {
-    // Durations count up, so they double as sequence numbers; the spin spreads the appends out.
-    while (!queue.TryAppend(Sound(i))) std::this_thread::yield();
+    // Frequencies count up, so they double as sequence numbers; the spin spreads the appends out.
+    while (!queue.TryAppend({TonePart::Kind::Note, 1, i})) std::this_thread::yield();
     sequencer.Start();
     for (uint32_t spin = random() % 400; spin > 0; --spin) {
       spin_counter.fetch_add(1, std::memory_order_relaxed);
@@ -131,6 +129,7 @@ TEST(ToneSequencer, NoPartIsStrandedWhenTheOutputFallsIdleAsOneArrives) {
   EXPECT_EQ(last_taken, kParts);
   EXPECT_TRUE(queue.Empty());
   EXPECT_EQ(queue.PartsEnded(), kParts);
+  EXPECT_GT(idle_ticks, 0u);  // the output did fall idle between parts
 }
 
 }  // namespace

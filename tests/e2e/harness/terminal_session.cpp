@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -153,6 +154,13 @@ std::string TerminalSession::TrimmedRow(int row) const {
   return text;
 }
 
+bool TerminalSession::ScreenHolds(std::string_view text) const {
+  for (int row = 1; row <= screen_->Size().rows; ++row) {
+    if (RowText(row).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
 std::string TerminalSession::TextAt(int row, int column, size_t length) const {
   const std::string text = RowText(row);
   if (column < 1 || static_cast<size_t>(column) > text.size()) return {};
@@ -237,6 +245,12 @@ testing::AssertionResult TerminalSession::WaitForText(int row, std::string_view 
                    timeout);
 }
 
+testing::AssertionResult TerminalSession::WaitForTextAnywhere(std::string_view text,
+                                                              Timeout timeout) {
+  return WaitUntil([&] { return ScreenHolds(text); },
+                   "no row ever held \"" + Printable(text) + "\"", timeout);
+}
+
 testing::AssertionResult TerminalSession::WaitForRow(int row, std::string_view text,
                                                      Timeout timeout) {
   return WaitUntil([&] { return TrimmedRow(row) == text; },
@@ -305,12 +319,8 @@ void TerminalSession::Type(std::string_view cp437) {
   Reply(Cp437ToUtf8(cp437));
 }
 
-void TerminalSession::Press(Key key, int modifiers) {
-  screen_->Press(key, modifiers);
-}
-
-void TerminalSession::PressCharacter(char32_t character, int modifiers) {
-  screen_->PressCharacter(character, modifiers);
+void TerminalSession::Press(std::string_view key_names) {
+  screen_->Press(key_names);
 }
 
 void TerminalSession::Resize(ScreenSize size) {
@@ -323,6 +333,18 @@ void TerminalSession::Resize(ScreenSize size) {
 
 void TerminalSession::SendSignal(int signal_number) {
   kill(pid_, signal_number);
+}
+
+WriteCounts TerminalSession::ProgramWrites() const {
+  WriteCounts counts;
+  std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+  std::string name;
+  uint64_t value = 0;
+  while (io >> name >> value) {
+    if (name == "syscw:") counts.calls = value;
+    if (name == "wchar:") counts.bytes = value;
+  }
+  return counts;
 }
 
 testing::AssertionResult TerminalSession::TerminalRestored() {

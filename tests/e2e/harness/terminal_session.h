@@ -16,6 +16,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -46,6 +47,23 @@ struct SessionOptions {
   bool grant_size_requests = false;
 };
 
+// The program's own write() calls (of every thread) and the bytes they took, as the kernel
+// counts them.
+struct WriteCounts {
+  uint64_t calls = 0;
+  uint64_t bytes = 0;
+};
+
+// AddressSanitizer's runtime probes memory with write() calls of its own, which the counts take
+// in too: exact counts only hold without it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kExactWriteCounts = false;
+#elif defined(__has_feature)
+inline constexpr bool kExactWriteCounts = !__has_feature(address_sanitizer);
+#else
+inline constexpr bool kExactWriteCounts = true;
+#endif
+
 struct ExitStatus {
   enum class Kind { Running, Exited, Signalled };
   Kind kind = Kind::Running;
@@ -71,6 +89,8 @@ class TerminalSession {
   std::string RowUtf8(int row) const { return screen_->RowUtf8(row); }
   // The row with its trailing blanks dropped.
   std::string TrimmedRow(int row) const;
+  // Some row holds `text`.
+  bool ScreenHolds(std::string_view text) const;
   std::string TextAt(int row, int column, size_t length) const;
   int ForegroundAt(int row, int column) const { return screen_->ForegroundAt(row, column); }
   int BackgroundAt(int row, int column) const { return screen_->BackgroundAt(row, column); }
@@ -81,6 +101,8 @@ class TerminalSession {
   std::string Dump() const { return screen_->Dump(); }
   // Everything the program has written to the terminal so far.
   size_t BytesReceived() const { return bytes_received_; }
+  // What the running program has written so far, its terminal and any file alike.
+  WriteCounts ProgramWrites() const;
 
   // Waiting. Each reads the program's output until the condition holds or the time is up; the
   // failure message holds the screen.
@@ -90,6 +112,9 @@ class TerminalSession {
   // The row holds `text` somewhere.
   testing::AssertionResult WaitForText(int row, std::string_view text,
                                        Timeout timeout = kDefaultTimeout);
+  // Some row holds `text`, wherever it stands.
+  testing::AssertionResult WaitForTextAnywhere(std::string_view text,
+                                               Timeout timeout = kDefaultTimeout);
   // The row, trailing blanks dropped, is `text`.
   testing::AssertionResult WaitForRow(int row, std::string_view text,
                                       Timeout timeout = kDefaultTimeout);
@@ -108,9 +133,9 @@ class TerminalSession {
   void SendKeys(std::string_view bytes);
   // Code page 437 text, typed as the UTF-8 characters it shows.
   void Type(std::string_view cp437);
-  // A key as xterm sends it in the modes the program has set.
-  void Press(Key key, int modifiers = 0);
-  void PressCharacter(char32_t character, int modifiers = 0);
+  // Keys by name, separated by blanks ("Up Ctrl+Left Alt+1"; see console/key.h), as xterm
+  // sends them in the modes the program has set.
+  void Press(std::string_view key_names);
 
   // The window changes size: the emulator, then the kernel (which sends SIGWINCH).
   void Resize(ScreenSize size);

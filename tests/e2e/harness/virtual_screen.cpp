@@ -2,9 +2,14 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <optional>
+#include <stdexcept>
+#include <utility>
 
+#include "console/key.h"
 #include "terminal/ansi_colours.h"
 #include "text/cp437.h"
 
@@ -28,48 +33,32 @@ void AppendUtf8(std::string& text, char32_t c) {
   }
 }
 
-VTermKey ToVTermKey(Key key) {
-  switch (key) {
-    case Key::Enter:
-      return VTERM_KEY_ENTER;
-    case Key::Tab:
-      return VTERM_KEY_TAB;
-    case Key::Backspace:
-      return VTERM_KEY_BACKSPACE;
-    case Key::Escape:
-      return VTERM_KEY_ESCAPE;
-    case Key::Up:
-      return VTERM_KEY_UP;
-    case Key::Down:
-      return VTERM_KEY_DOWN;
-    case Key::Left:
-      return VTERM_KEY_LEFT;
-    case Key::Right:
-      return VTERM_KEY_RIGHT;
-    case Key::Insert:
-      return VTERM_KEY_INS;
-    case Key::Delete:
-      return VTERM_KEY_DEL;
-    case Key::Home:
-      return VTERM_KEY_HOME;
-    case Key::End:
-      return VTERM_KEY_END;
-    case Key::PageUp:
-      return VTERM_KEY_PAGEUP;
-    case Key::PageDown:
-      return VTERM_KEY_PAGEDOWN;
-    default: {
-      const int number = static_cast<int>(key) - static_cast<int>(Key::F1) + 1;
-      return static_cast<VTermKey>(VTERM_KEY_FUNCTION(number));
-    }
+// The keys that send a sequence of their own rather than a character.
+constexpr std::pair<std::string_view, VTermKey> kVTermKeys[] = {
+    {"Esc", VTERM_KEY_ESCAPE},  {"Backspace", VTERM_KEY_BACKSPACE},
+    {"Tab", VTERM_KEY_TAB},     {"Enter", VTERM_KEY_ENTER},
+    {"Up", VTERM_KEY_UP},       {"Down", VTERM_KEY_DOWN},
+    {"Left", VTERM_KEY_LEFT},   {"Right", VTERM_KEY_RIGHT},
+    {"Home", VTERM_KEY_HOME},   {"End", VTERM_KEY_END},
+    {"PgUp", VTERM_KEY_PAGEUP}, {"PgDn", VTERM_KEY_PAGEDOWN},
+    {"Ins", VTERM_KEY_INS},     {"Del", VTERM_KEY_DEL},
+};
+
+std::optional<VTermKey> ToVTermKey(std::string_view name) {
+  for (const auto& [known, key] : kVTermKeys) {
+    if (known == name) return key;
   }
+  if (name.size() >= 2 && name[0] == 'F') {
+    return static_cast<VTermKey>(VTERM_KEY_FUNCTION(std::stoi(std::string(name.substr(1)))));
+  }
+  return std::nullopt;
 }
 
 VTermModifier ToVTermModifier(int modifiers) {
   int mod = VTERM_MOD_NONE;
-  if (modifiers & kShiftKey) mod |= VTERM_MOD_SHIFT;
-  if (modifiers & kAltKey) mod |= VTERM_MOD_ALT;
-  if (modifiers & kCtrlKey) mod |= VTERM_MOD_CTRL;
+  if (modifiers & kShift) mod |= VTERM_MOD_SHIFT;
+  if (modifiers & kAlt) mod |= VTERM_MOD_ALT;
+  if (modifiers & kCtrl) mod |= VTERM_MOD_CTRL;
   return static_cast<VTermModifier>(mod);
 }
 
@@ -104,16 +93,30 @@ struct VirtualScreen::Callbacks {
     auto* self = static_cast<VirtualScreen*>(user);
     if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible_ = value->boolean != 0;
     if (prop == VTERM_PROP_ALTSCREEN) self->alternate_screen_ = value->boolean != 0;
+    if (prop == VTERM_PROP_TITLE) self->title_ = value->string ? value->string : "";
     return 1;
   }
   static int Bell(void* user) {
     ++static_cast<VirtualScreen*>(user)->bells_;
     return 1;
   }
-  // Sequences libvterm leaves alone; the window size request is one.
+  // Sequences libvterm leaves alone: the window size request and xterm's title stack.
   static int Csi(const char* leader, const long args[], int argcount, const char* intermed,
                  char command, void* user) {
     auto* self = static_cast<VirtualScreen*>(user);
+    if (leader == nullptr && intermed == nullptr && command == 't' && argcount >= 1) {
+      if (CSI_ARG(args[0]) == 22) {
+        self->pushed_titles_.push_back(self->title_);
+        return 1;
+      }
+      if (CSI_ARG(args[0]) == 23) {
+        if (!self->pushed_titles_.empty()) {
+          self->title_ = self->pushed_titles_.back();
+          self->pushed_titles_.pop_back();
+        }
+        return 1;
+      }
+    }
     if (leader == nullptr && intermed == nullptr && command == 't' && argcount >= 3 &&
         CSI_ARG(args[0]) == 8 && !CSI_ARG_IS_MISSING(args[1]) && !CSI_ARG_IS_MISSING(args[2])) {
       self->size_requests_.push_back(
@@ -241,12 +244,21 @@ bool VirtualScreen::PenIsDefault() const {
   return VTERM_COLOR_IS_DEFAULT_BG(&value.color);
 }
 
-void VirtualScreen::Press(Key key, int modifiers) {
-  vterm_keyboard_key(vterm_, ToVTermKey(key), ToVTermModifier(modifiers));
-}
-
-void VirtualScreen::PressCharacter(char32_t character, int modifiers) {
-  vterm_keyboard_unichar(vterm_, character, ToVTermModifier(modifiers));
+void VirtualScreen::Press(std::string_view key_names) {
+  while (!key_names.empty()) {
+    const std::string_view name = key_names.substr(0, key_names.find(' '));
+    key_names.remove_prefix(std::min(key_names.size(), name.size() + 1));
+    const auto press = pc_keyboard::ParsePress(name);
+    if (!press) throw std::invalid_argument("no such key: " + std::string(name));
+    if (const auto key = ToVTermKey(press->key.name)) {
+      vterm_keyboard_key(vterm_, *key, ToVTermModifier(press->modifiers));
+    } else {
+      // A character key types its character, with Shift already in it.
+      const Key typed = pc_keyboard::Pick(press->key, press->modifiers & kShift);
+      const int others = press->modifiers & ~kShift;
+      vterm_keyboard_unichar(vterm_, Cp437ToUnicode(typed.Code()), ToVTermModifier(others));
+    }
+  }
 }
 
 std::string VirtualScreen::Dump() const {

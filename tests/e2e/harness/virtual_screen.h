@@ -19,40 +19,6 @@ struct ScreenSize {
   bool operator==(const ScreenSize&) const = default;
 };
 
-// A key of the emulated keyboard; the emulator encodes it as xterm would in its current modes.
-enum class Key {
-  Enter,
-  Tab,
-  Backspace,
-  Escape,
-  Up,
-  Down,
-  Left,
-  Right,
-  Insert,
-  Delete,
-  Home,
-  End,
-  PageUp,
-  PageDown,
-  F1,
-  F2,
-  F3,
-  F4,
-  F5,
-  F6,
-  F7,
-  F8,
-  F9,
-  F10,
-  F11,
-  F12
-};
-
-inline constexpr int kShiftKey = 1;
-inline constexpr int kAltKey = 2;
-inline constexpr int kCtrlKey = 4;
-
 class VirtualScreen {
  public:
   // `reply` gets the bytes the terminal sends back: key presses and answers to queries.
@@ -83,9 +49,15 @@ class VirtualScreen {
   int Bells() const { return bells_; }
   // Window sizes asked for with xterm's CSI 8;rows;columns t, oldest first.
   const std::vector<ScreenSize>& SizeRequests() const { return size_requests_; }
+  // The window title (UTF-8) and how many titles xterm's CSI 22;0 t has pushed and CSI 23;0 t
+  // not yet popped back.
+  const std::string& Title() const { return title_; }
+  std::size_t TitlesPushed() const { return pushed_titles_.size(); }
 
-  void Press(Key key, int modifiers = 0);
-  void PressCharacter(char32_t character, int modifiers = 0);
+  // Presses keys, named as console/key.h names them and separated by blanks ("Ctrl+Left F1
+  // Alt+1"); the emulator encodes each as xterm would in its current modes. A name that is no
+  // key of the keyboard throws std::invalid_argument.
+  void Press(std::string_view key_names);
 
   // The screen as text for failure messages: the size, the cursor, and the rows that are not
   // blank, numbered.
@@ -103,6 +75,8 @@ class VirtualScreen {
   bool alternate_screen_ = false;
   int bells_ = 0;
   std::vector<ScreenSize> size_requests_;
+  std::string title_;
+  std::vector<std::string> pushed_titles_;
 };
 
 // Code page 437 bytes as UTF-8, for messages.

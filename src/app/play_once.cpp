@@ -1,0 +1,82 @@
+#include "app/play_once.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "app/command_line.h"
+#include "app/command_report.h"
+#include "app/play_progress.h"
+#include "app/quiet_stderr.h"
+#include "app/song_argument.h"
+#include "app/song_pass.h"
+#include "audio/startup_tone_output.h"
+#include "sound/music_player.h"
+#include "sound/timeline_tone_output.h"
+#include "sound/tone_queue.h"
+
+namespace {
+
+constexpr double kSecondsPerTick = double{kTimerPeriodsPerTick} / kTimerClockHz;
+// What the sound device still holds when the last part has been handed over.
+constexpr std::chrono::milliseconds kDeviceDrain{100};
+
+// The pass's length, from a run on a clock of its own.
+double PassSeconds(const std::string& settings, const std::vector<PassString>& pass) {
+  ToneQueue queue;
+  TimelineToneOutput clock(queue);
+  MusicPlayer player(queue, clock);
+  PlayPass(player, settings, pass);
+  clock.RunUntilIdle();
+  return static_cast<double>(clock.EndTick()) * kSecondsPerTick;
+}
+
+void WaitUntilSilent(ToneQueue& queue, ToneOutput& output) {
+  for (;;) {
+    const uint32_t seen = queue.Progress();
+    if (queue.Empty() && queue.ReadCounters().ticks_left == 0) return;
+    output.WaitForProgress(seen);
+  }
+}
+
+}  // namespace
+
+int PlayOnce(const CommandLine& command) {
+  std::string error;
+  const std::optional<SongArgument> song = ReadSongArgument(command.song_path, error);
+  if (!song) return ReportFailure(error);
+  const std::vector<PassString> pass = SongPass(song->song, command.reverse);
+  std::string settings;
+  double total_seconds = 0;
+  try {
+    settings = LoopStartSettings(pass);
+    total_seconds = PassSeconds(settings, pass);
+  } catch (const PassRefused& refused) {
+    return ReportFailure(RefusalLine(command.song_path, refused));
+  }
+
+  ToneQueue queue;
+  QuietStderr quiet_stderr;  // sound libraries complain there while the device opens
+  StartupToneOutput output(queue);
+  const std::string no_sound = output.NoSoundReason();
+  quiet_stderr.Restore();
+  if (!no_sound.empty()) return ReportFailure(no_sound);
+
+  EndProgressOnSignal();
+  const int cells = static_cast<int>(pass.size()) - 1;
+  PlayProgress progress(isatty(STDERR_FILENO) == 1, cells, total_seconds);
+  MusicPlayer player(queue, output);
+  const auto start = std::chrono::steady_clock::now();
+  int sent = 0;
+  PlayPass(player, settings, pass, [&](const PassString& string) {
+    if (string.cell == 0) return;
+    const std::chrono::duration<double> played = std::chrono::steady_clock::now() - start;
+    progress.Show(++sent, played.count());
+  });
+  WaitUntilSilent(queue, output);
+  std::this_thread::sleep_for(kDeviceDrain);
+  progress.Finish();
+  return 0;
+}

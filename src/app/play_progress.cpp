@@ -1,0 +1,65 @@
+#include "app/play_progress.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Set once a progress line stands unended on the terminal; read by the signal handler.
+volatile sig_atomic_t line_open = 0;
+
+void EndLineAndDie(int signal_number) {
+  if (line_open) {
+    const ssize_t ignored = write(STDERR_FILENO, "\n", 1);
+    (void)ignored;
+  }
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+std::string Clock(double seconds) {
+  const long tenths = std::lround(std::max(0.0, seconds) * 10);
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld.%ld", tenths / 600, tenths / 10 % 60, tenths % 10);
+  return text;
+}
+
+}  // namespace
+
+std::string ProgressLine(int cell, int cells, double played_seconds, double total_seconds) {
+  return "cell " + std::to_string(cell) + " of " + std::to_string(cells) + ", " +
+         Clock(std::min(played_seconds, total_seconds)) + " of " + Clock(total_seconds);
+}
+
+PlayProgress::PlayProgress(bool on_terminal, int cells, double total_seconds)
+    : on_terminal_(on_terminal), cells_(cells), total_seconds_(total_seconds) {}
+
+void PlayProgress::Show(int cell, double played_seconds) {
+  if (!on_terminal_) return;
+  // Back to the line's start and the rest of the old line wiped.
+  Write("\r" + ProgressLine(cell, cells_, played_seconds, total_seconds_) + "\x1b[K");
+  line_open = 1;
+}
+
+void PlayProgress::Finish() {
+  const std::string line = ProgressLine(cells_, cells_, total_seconds_, total_seconds_);
+  Write(on_terminal_ ? "\r" + line + "\x1b[K\n" : line + "\n");
+  line_open = 0;
+}
+
+void PlayProgress::Write(const std::string& text) {
+  std::fputs(text.c_str(), stderr);
+  std::fflush(stderr);
+}
+
+void EndProgressOnSignal() {
+  struct sigaction action {};
+  action.sa_handler = EndLineAndDie;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}

@@ -1,0 +1,87 @@
+#include "app/song_export.h"
+
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+
+#include "app/command_line.h"
+#include "app/command_report.h"
+#include "app/song_argument.h"
+#include "app/song_pass.h"
+#include "sound/midi_writer.h"
+#include "sound/music_player.h"
+#include "sound/offline_tone_output.h"
+#include "sound/timeline_tone_output.h"
+#include "sound/tone_queue.h"
+#include "sound/wav_writer.h"
+
+namespace {
+
+constexpr int kWavRateHz = 48000;
+
+// The pass and the settings it starts from, or nothing once the failure has been reported.
+struct PreparedPass {
+  std::vector<PassString> pass;
+  std::string settings;
+};
+
+std::optional<PreparedPass> PreparePass(const CommandLine& command) {
+  std::string error;
+  const std::optional<SongArgument> song = ReadSongArgument(command.song_path, error);
+  if (!song) {
+    ReportFailure(error);
+    return std::nullopt;
+  }
+  PreparedPass prepared{SongPass(song->song, command.reverse), ""};
+  try {
+    prepared.settings = LoopStartSettings(prepared.pass);
+  } catch (const PassRefused& refused) {
+    ReportFailure(RefusalLine(command.song_path, refused));
+    return std::nullopt;
+  }
+  return prepared;
+}
+
+}  // namespace
+
+int ExportWav(const CommandLine& command) {
+  const std::optional<PreparedPass> prepared = PreparePass(command);
+  if (!prepared) return kFailureStatus;
+  try {
+    WavWriter wav(command.output_path, kWavRateHz);
+    ToneQueue queue;
+    OfflineToneOutput output(queue, kWavRateHz,
+                             [&wav](std::span<const int16_t> samples) { wav.Write(samples); });
+    MusicPlayer player(queue, output);
+    PlayPass(player, prepared->settings, prepared->pass);
+    output.RunUntilIdle();
+    wav.Commit();
+  } catch (const std::system_error& error) {
+    return ReportFailure(command.output_path + ": " + error.what());
+  } catch (const std::length_error& error) {
+    return ReportFailure(command.output_path + ": " + error.what());
+  }
+  return 0;
+}
+
+int ExportMidi(const CommandLine& command) {
+  const std::optional<PreparedPass> prepared = PreparePass(command);
+  if (!prepared) return kFailureStatus;
+  ToneQueue queue;
+  TimelineToneOutput clock(queue);
+  MusicPlayer player(queue, clock);
+  PlayPass(player, prepared->settings, prepared->pass);
+  clock.RunUntilIdle();
+  std::vector<MidiNote> notes;
+  for (const TimedPart& timed : clock.Parts()) {
+    if (!timed.part.Sounds()) continue;
+    notes.push_back({NearestMidiKey(SoundingFrequencyHz(timed.part.frequency_hz)), timed.start_tick,
+                     timed.start_tick + timed.part.duration_ticks});
+  }
+  try {
+    WriteMidiFile(command.output_path, notes, clock.EndTick());
+  } catch (const std::system_error& error) {
+    return ReportFailure(command.output_path + ": " + error.what());
+  }
+  return 0;
+}

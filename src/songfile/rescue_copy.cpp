@@ -1,0 +1,45 @@
+#include "songfile/rescue_copy.h"
+
+#include <string_view>
+
+#include "song/program.h"
+#include "song/song_rescue.h"
+#include "song/song_string.h"
+#include "songfile/song_layouts.h"
+
+namespace {
+
+struct MemoryWriter {
+  std::string bytes;
+  void WriteLine(std::string_view text) {
+    bytes += text;
+    bytes += "\r\n";
+  }
+};
+
+}  // namespace
+
+bool SongNeedsKeeping(const Program& program) {
+  return program.SongString != program.SongOnFile &&
+         CellCount(program.SongString, program.CellWidth) > 1;
+}
+
+std::string MusFileBytes(const Program& program) {
+  MemoryWriter writer;
+  WriteSong(writer, program.SongString, ".mus", program.CellWidth);
+  return std::move(writer.bytes);
+}
+
+void UpdateRescueCopy(Program& program) {
+  if (program.rescue == nullptr) return;
+  if (SongNeedsKeeping(program)) {
+    program.rescue->Keep(MusFileBytes(program));
+  } else {
+    program.rescue->Forget();
+  }
+}
+
+void MarkSongOnFile(Program& program) {
+  program.SongOnFile = program.SongString;
+  UpdateRescueCopy(program);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+// What the rescue would write if the program ended now, kept up to date with the song.
+
+#include <string>
+
+struct Program;
+
+// A song needs keeping when it differs from the one last saved or opened and holds more than
+// its header cell.
+bool SongNeedsKeeping(const Program& program);
+// The song's bytes as a ".mus" save writes them.
+std::string MusFileBytes(const Program& program);
+// Hands the rescue the song's bytes when it needs keeping, or tells it there is nothing to keep.
+void UpdateRescueCopy(Program& program);
+// The song now matches its file (just saved or opened).
+void MarkSongOnFile(Program& program);

@@ -1,0 +1,61 @@
+#include "window/console_font.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "text/cp437.h"
+
+namespace {
+
+// Where code page 865 differs from 437: o and O with a stroke and the currency sign, where 437
+// has the cent sign, the yen sign and the right guillemet.
+constexpr uint8_t kCp865Differences[] = {0x9B, 0x9D, 0xAF};
+
+Glyph GlyphOf(const PsfFont& font, int index) {
+  Glyph glyph{};
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    glyph[y] = font.bitmaps[static_cast<size_t>(index * kGlyphHeight + y)];
+  }
+  return glyph;
+}
+
+void CheckSize(const PsfFont& font, const char* name) {
+  if (font.width != kGlyphWidth || font.height != kGlyphHeight || font.glyph_count < 256) {
+    throw std::runtime_error(std::string("console font ") + name + " is not an 8 x 8 font");
+  }
+}
+
+PsfFont LoadFont(const std::filesystem::path& path, const char* package) {
+  try {
+    return ParsePsfFont(ReadMaybeGzippedFile(path));
+  } catch (const std::runtime_error& error) {
+    throw std::runtime_error(std::string(error.what()) + " (from the package " + package + ")");
+  }
+}
+
+}  // namespace
+
+ConsoleFont BuildConsoleFont(const PsfFont& unicode_font, const PsfFont& cp865_font) {
+  CheckSize(unicode_font, "with the Unicode table");
+  CheckSize(cp865_font, "in code page 865 order");
+  ConsoleFont font;
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto character = static_cast<uint8_t>(byte);
+    const auto found = unicode_font.unicode.find(Cp437ToUnicode(character));
+    if (found != unicode_font.unicode.end()) {
+      font.glyphs[byte] = GlyphOf(unicode_font, found->second);
+    } else if (std::find(std::begin(kCp865Differences), std::end(kCp865Differences), character) ==
+               std::end(kCp865Differences)) {
+      font.glyphs[byte] = GlyphOf(cp865_font, byte);
+    } else {
+      throw std::runtime_error("no glyph for code page 437 byte " + std::to_string(byte));
+    }
+  }
+  return font;
+}
+
+ConsoleFont LoadConsoleFont() {
+  return BuildConsoleFont(LoadFont(kUnicodeFontPath, "console-setup-linux"),
+                          LoadFont(kCodePageFontPath, "console-data"));
+}

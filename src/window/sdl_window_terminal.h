@@ -1,0 +1,41 @@
+#pragma once
+
+// The screen in a window of its own: the 80 x 50 text mode drawn with an 8 x 8 VGA font in the
+// VGA's colours, blinking as the VGA blinks, scaled to fill the window at 4:3 (F11 for full
+// screen), and the keyboard read as the PC's. Closing the window ends the program as a hang-up
+// of its terminal does.
+//
+// SDL's video must start and run on the program's main thread: construct this there, before the
+// sound output starts SDL's audio on its own thread.
+
+#include <functional>
+#include <memory>
+
+#include "console/terminal.h"
+
+class SdlWindowTerminal final : public Terminal {
+ public:
+  SdlWindowTerminal();  // throws std::runtime_error when no window opens or no font is found
+  ~SdlWindowTerminal() override;
+  SdlWindowTerminal(const SdlWindowTerminal&) = delete;
+  SdlWindowTerminal& operator=(const SdlWindowTerminal&) = delete;
+
+  void Present(const Framebuffer& screen, int cursor_row, int cursor_column,
+               bool cursor_visible) override;
+  // The window always holds the whole screen; this only blanks it.
+  void PresentSizeNotice(TerminalSize needed, TerminalSize found) override;
+  InputEvent ReadEvent(int timeout_ms) override;
+  TerminalSize Size() override;
+  void RequestSize(TerminalSize size) override;
+  void Beep() override;
+
+  // The title then tells that the program runs without sound.
+  void ShowNoSound();
+  // Runs `act` once, on the program's thread while it waits for input, when `fd` is readable:
+  // how news from another thread reaches the window.
+  void WhenReadable(int fd, std::function<void()> act);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};

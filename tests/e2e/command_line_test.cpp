@@ -1,0 +1,144 @@
+// The command line of the real program: --help, --version and refusals with no terminal at all,
+// and a song named on the command line opened straight into the editor.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../unit/songfile_test_files.h"
+#include "plain_run.h"
+#include "terminal_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+const std::string kUsageHint = "Try 'lurutin --help' for more information.\n";
+
+struct CommandLineTest : testing::Test {
+  CommandLineTest() {
+    std::string pattern = (fs::temp_directory_path() / "lurutin-cli-XXXXXX").string();
+    directory = mkdtemp(pattern.data());
+  }
+  ~CommandLineTest() override { fs::remove_all(directory); }
+  PlainRun Run(const std::vector<std::string>& arguments) {
+    return RunPlain(arguments, {directory, {}});
+  }
+  fs::path directory;
+};
+
+TEST_F(CommandLineTest, HelpAndVersionNeedNoTerminalNorSound) {
+  const PlainRun help = Run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: lurutin [--window | --terminal] [SONG]\n", 0), 0u) << help.out;
+  for (const char* part : {"--wav OUT.wav", "--midi OUT.mid", "--play", "--reverse",
+                           "SDL_AUDIODRIVER", "Backspace", "current directory"}) {
+    EXPECT_NE(help.out.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(Run({"-h"}).out, help.out);
+  // Help wins over everything else that is well formed.
+  EXPECT_EQ(Run({"--wav", "x.wav", "--help"}).out, help.out);
+
+  const PlainRun version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "lurutin 1.0.0\n");
+  EXPECT_EQ(version.err, "");
+  EXPECT_FALSE(fs::exists(DiskAudioFile(directory)));
+}
+
+TEST_F(CommandLineTest, WrongCommandLinesGetOneLineAndTheHint) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option '--bogus'"},
+      {{"-x", "laulu.mus"}, "unknown option '-x'"},
+      {{"a.mus", "b.mus"}, "one song at a time, but 2 were given"},
+      {{"--wav"}, "option '--wav' needs a file name"},
+      {{"--wav", "out.wav"}, "--wav, --midi and --play need a song file"},
+      {{"--play"}, "--wav, --midi and --play need a song file"},
+      {{"--wav", "a.wav", "--midi", "a.mid", "s.mus"}, "choose one of --wav, --midi and --play"},
+      {{"--reverse", "s.mus"}, "--reverse goes with --wav, --midi or --play"},
+      {{"--play=now", "s.mus"}, "option '--play' takes no value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const PlainRun run = Run(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "lurutin: " + c.line + "\n" + kUsageHint);
+  }
+  EXPECT_FALSE(fs::exists(DiskAudioFile(directory)));
+}
+
+TEST_F(CommandLineTest, SongsThatCannotBeOpenedEndBeforeTheTerminal) {
+  WriteBytes(directory / "tyhja.mus", "");
+  WriteBytes(directory / "lyhyt.bas", "PLAY \"T125 \"\r\n\r\n");
+  fs::create_directory(directory / "kansio.txt");
+  struct Case {
+    std::string name;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"puuttuu.mus", "File not found (error 53)"},
+      {"ei/ole/laulu.txt", "Path not found (error 76)"},
+      {"tyhja.mus", "Input past end of file (error 62)"},
+      {"lyhyt.bas", "Illegal function call (error 5)"},
+      {"kansio.txt", "Path/File access error (error 75)"},
+      {"laulu.wav", "not a song file (the name must end in .mus, .txt or .bas)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PlainRun run = Run({c.name});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "lurutin: " + c.name + ": " + c.reason + "\n");
+  }
+  // On a terminal: the line and nothing else, the terminal as it was.
+  SessionOptions options;
+  options.arguments = {"puuttuu.mus"};
+  TerminalSession session(options);
+  EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(1));
+  EXPECT_EQ(session.TrimmedRow(1), "lurutin: puuttuu.mus: File not found (error 53)");
+  EXPECT_FALSE(session.AlternateScreen());
+  EXPECT_TRUE(session.TerminalRestored());
+}
+
+// Each kind, named in any case and with any path, opens in the editor as the editor's "3" would
+// open it: the blanks the field rule trims come back as the padding to whole cells.
+TEST(CommandLineSong, EachKindOpensInTheEditor) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string song;
+  };
+  const Case cases[] = {
+      {"laulu.mus", "T140 C4   <    \r\n", "T140 C4   <    "},
+      {"Pitka Nimi Ilman Rajoja.TXT", "T125 E8.  D\r\n", "T125 E8.  D    "},
+      {"kansio/laulu.Bas", "PLAY \"T180 F#4  \"\r\nPLAY \"P8   \"\r\n", "T180 F#4  P8   "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory scratch;
+    const fs::path path = fs::path(scratch.Path()) / c.name;
+    fs::create_directories(path.parent_path());
+    WriteBytes(path, c.bytes);
+    SessionOptions options;
+    options.arguments = {path.string()};
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitForText(10, "597 nuottia"));
+    EXPECT_EQ(session.TrimmedRow(1), c.song.substr(0, c.song.find_last_not_of(' ') + 1));
+    // The editor goes on from the song, with the settings it starts with: a quarter note.
+    session.SendKeys("a");
+    ASSERT_TRUE(session.WaitForRow(1, c.song + "A4"));
+    session.SendKeys("4");
+    EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
+    EXPECT_TRUE(session.TerminalRestored());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// lurutin --play SONG: one pass through the sound device (SDL's disk driver here) without the
+// full-screen program, its progress on standard error.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+
+#include "../unit/songfile_test_files.h"
+#include "captured_sound.h"
+#include "plain_run.h"
+#include "terminal_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDiskRateHz = 48000;
+
+TEST(PlayOnce, WithoutATerminalOnlyTheLastLineIsWritten) {
+  ScratchDirectory scratch;
+  WriteBytes("laulu.mus", "T125 C4   D8   E4   \r\n");
+  const PlainRun run = RunPlain({"--play", "laulu.mus"}, {scratch.Path(), {}});
+  EXPECT_EQ(run.status, 0);
+  // Three quarters and an eighth at tempo 125: 288 + 144 + 288 ticks and the tick to start.
+  EXPECT_EQ(run.err, "cell 4 of 4, 0:01.2 of 0:01.2\n");
+  EXPECT_EQ(run.out, "");
+  const std::vector<CapturedTone> tones =
+      FindTones(ReadCapturedSamples(DiskAudioFile(scratch.Path())), kDiskRateHz);
+  ASSERT_EQ(tones.size(), 3u);
+  const double expected_hz[] = {131, 147, 165};  // C, D and E of octave 1
+  for (size_t i = 0; i < tones.size(); ++i) {
+    EXPECT_NEAR(tones[i].frequency_hz, expected_hz[i], expected_hz[i] * 0.01) << "tone " << i;
+  }
+}
+
+TEST(PlayOnce, WithoutASoundDeviceItSaysSo) {
+  ScratchDirectory scratch;
+  WriteBytes("laulu.mus", "T125 C4   \r\n");
+  const PlainRun run =
+      RunPlain({"--play", "laulu.mus"}, {scratch.Path(), {{"SDL_AUDIODRIVER", "dummy"}}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err.rfind("lurutin: no sound device could be opened", 0), 0u) << run.err;
+}
+
+SessionOptions PlayOptions(const std::string& song) {
+  SessionOptions options;
+  options.arguments = {"--play", song};
+  options.audio_driver = "disk";
+  options.environment = {{"SDL_DISKAUDIOFILE", "/dev/null"}};
+  return options;
+}
+
+TEST(PlayOnce, OnATerminalTheLineIsRewrittenInPlace) {
+  ScratchDirectory scratch;
+  const std::string song = scratch.Path() + "/laulu.mus";
+  WriteBytes(song, "T125 C4   D8   E4   \r\n");
+  TerminalSession session(PlayOptions(song));
+  EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
+  EXPECT_EQ(session.TrimmedRow(1), "cell 4 of 4, 0:01.2 of 0:01.2");
+  EXPECT_EQ(session.TrimmedRow(2), "");
+  EXPECT_EQ(session.CursorRow(), 2);
+  EXPECT_TRUE(session.TerminalRestored());
+}
+
+TEST(PlayOnce, CtrlCStopsInTheMiddleOfANote) {
+  ScratchDirectory scratch;
+  const std::string song = scratch.Path() + "/pitka.mus";
+  // A double-dotted whole note at tempo 32 sounds for 6889 ticks, nearly 12 seconds.
+  WriteBytes(song, "T32  C1.. \r\n");
+  TerminalSession session(PlayOptions(song));
+  ASSERT_TRUE(session.WaitForText(1, "cell 2 of 2, "));
+  session.SendKeys("\x03");
+  EXPECT_EQ(session.WaitForExit(Timeout(3000)), ExitStatus::Signal(SIGINT));
+  EXPECT_EQ(session.CursorRow(), 2) << "the line was ended";
+  EXPECT_TRUE(session.TerminalRestored());
+}
+
+}  // namespace

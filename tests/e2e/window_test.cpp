@@ -1,0 +1,390 @@
+// The program in its window on a real X server: what it draws, read back cell by cell from
+// screenshots; keys typed as a user types them; the sound it plays; closing the window.
+
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "captured_sound.h"
+#include "page_texts.h"
+#include "terminal_session.h"
+#include "window_session.h"
+
+namespace {
+
+#define SKIP_WITHOUT_X_TOOLS() \
+  if (!WindowSession::ToolsInstalled()) GTEST_SKIP() << WindowSession::kMissingTools
+
+const std::string kTitleRow = std::string(31, ' ') + "*** LURUTIN ***";
+const ScreenRows kMenuRows = {
+    kTitleRow, "", "", "1. Aloita musiikin tekeminen", "2. Ohjeet", "3. Kiitokset", "4. Lopeta"};
+const std::string kCountSuffix = " nuottia j\x84ljell\x84";
+
+// The same keys in the terminal and in the window; the window shows what the terminal shows,
+// character for character and colour for colour.
+testing::AssertionResult ShowsWhatTheTerminalShows(WindowSession& window,
+                                                   const TerminalSession& terminal) {
+  auto same = [&](const WindowScreen& screen) {
+    for (int row = 1; row <= 50; ++row) {
+      if (screen.RowText(row) != terminal.TrimmedRow(row)) return false;
+      for (int column = 1; column <= 80; ++column) {
+        if (terminal.TextAt(row, column, 1) == " ") continue;
+        if (screen.ForegroundAt(row, column) != terminal.ForegroundAt(row, column)) return false;
+      }
+    }
+    return true;
+  };
+  return window.WaitUntil(same, "the terminal's screen:\n" + terminal.Dump());
+}
+
+void StartEditor(WindowSession& window) {
+  ASSERT_TRUE(window.WaitForScreen(kMenuRows, 2));
+  window.Keys({"1"});
+  ASSERT_TRUE(window.WaitForRow(10, "599" + kCountSuffix));
+}
+
+void StartEditor(TerminalSession& terminal) {
+  ASSERT_TRUE(terminal.WaitForText(2, "*** LURUTIN ***"));
+  terminal.SendKeys("1");
+  ASSERT_TRUE(terminal.WaitForRow(10, "599" + kCountSuffix));
+}
+
+TEST(Window, MenuInGreenOnBlack) {
+  SKIP_WITHOUT_X_TOOLS();
+  WindowSession window;
+  ASSERT_TRUE(window.WaitForScreen(kMenuRows, 2));
+  const WindowScreen screen = window.Screen();
+  for (int row : {2, 5, 6, 7, 8}) {
+    for (int column = 1; column <= 80; ++column) {
+      const SeenCell& cell = screen.At(row, column);
+      if (cell.character == ' ') continue;
+      EXPECT_EQ(cell.foreground, 2) << row << "," << column;
+      EXPECT_EQ(cell.background, 0) << row << "," << column;
+    }
+  }
+  EXPECT_FALSE(screen.Cursor().has_value());
+  window.Keys({"4"});
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+}
+
+// A window of another shape shows the picture at 4:3 in its middle, black on both sides.
+TEST(Window, ResizedWindowKeepsThePictureAtFourToThree) {
+  SKIP_WITHOUT_X_TOOLS();
+  WindowOptions options;
+  options.screen = "1600x1200x24";
+  WindowSession window(options);
+  ASSERT_TRUE(window.WaitForScreen(kMenuRows, 2));
+  RunOnDisplay(window.DisplayName(), {"xdotool", "windowmove", window.WindowId(), "0", "0"});
+  RunOnDisplay(window.DisplayName(), {"xdotool", "windowsize", window.WindowId(), "1500", "960"});
+  RgbImage image;
+  ASSERT_TRUE(window.WaitUntil(
+      [&](const WindowScreen&) {
+        image = window.Screenshot();
+        return image.width == 1500 && image.height == 960;
+      },
+      "the new size"));
+  ASSERT_TRUE(window.WaitForScreen(kMenuRows, 2));
+  // 960 rows high: 1280 wide, from column 110; the menu's text starts at its left edge.
+  const WindowScreen screen = window.Screen();
+  EXPECT_EQ(screen.ForegroundAt(5, 1), 2);
+  image = window.Screenshot();
+  bool black_sides = true;
+  for (int y = 0; y < 960; ++y) {
+    for (int x : {0, 109, 1390, 1499}) black_sides = black_sides && image.At(x, y) == 0;
+  }
+  EXPECT_TRUE(black_sides);
+  window.Keys({"4"});
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+}
+
+// F11 makes the window cover the screen, as a window manager grants it, and gives back the size
+// it had; the menu reads the same at each size.
+TEST(Window, F11SwitchesFullScreenAndBack) {
+  SKIP_WITHOUT_X_TOOLS();
+  if (!WindowManager::Installed()) GTEST_SKIP() << WindowManager::kMissing;
+  WindowOptions options;
+  options.screen = "1280x1024x24";
+  options.window_manager = true;
+  WindowSession window(options);
+  ASSERT_TRUE(window.WaitForScreen(kMenuRows, 2));
+  const RgbImage opened = window.Screenshot();
+  ASSERT_FALSE(opened.width == 1280 && opened.height == 1024) << "opened as large as the screen";
+  auto has_size = [&](int width, int height) {
+    return window.WaitUntil(
+        [&](const WindowScreen&) {
+          const RgbImage image = window.Screenshot();
+          return image.width == width && image.height == height;
+        },
+        std::to_string(width) + " x " + std::to_string(height));
+  };
+  window.Keys({"F11"});
+  ASSERT_TRUE(has_size(1280, 1024));
+  const std::string place = RunOnDisplay(
+      window.DisplayName(), {"xdotool", "getwindowgeometry", "--shell", window.WindowId()});
+  EXPECT_NE(place.find("X=0\nY=0\n"), std::string::npos) << place;
+  EXPECT_TRUE(window.WaitForScreen(kMenuRows, 2));
+  window.Keys({"F11"});
+  ASSERT_TRUE(has_size(opened.width, opened.height));
+  EXPECT_TRUE(window.WaitForScreen(kMenuRows, 2));
+  window.Keys({"4"});
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+}
+
+TEST(Window, HelpPageAndBack) {
+  SKIP_WITHOUT_X_TOOLS();
+  WindowSession window;
+  ASSERT_TRUE(window.WaitForScreen(kMenuRows, 2));
+  window.Keys({"2"});
+  ASSERT_TRUE(window.WaitUntil(
+      [](const WindowScreen& screen) {
+        for (int row = 1; row <= 50; ++row) {
+          if (screen.RowText(row) == kHelpRows[0]) {
+            for (size_t i = 1; i < kHelpRows.size(); ++i) {
+              if (screen.RowText(row + static_cast<int>(i)) != kHelpRows[i]) return false;
+            }
+            return true;
+          }
+        }
+        return false;
+      },
+      "the help page"));
+  window.Keys({"space"});
+  ASSERT_TRUE(window.WaitForScreen(kMenuRows, 2));
+  window.Keys({"Escape"});
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+}
+
+TEST(Window, EditorAfterAFewNotesAsInTheTerminal) {
+  SKIP_WITHOUT_X_TOOLS();
+  WindowSession window;
+  TerminalSession terminal;
+  StartEditor(window);
+  StartEditor(terminal);
+  window.Keys({"c", "d", "E", "p", "minus", "g", "plus", "period", "BackSpace"});
+  terminal.SendKeys("cdEp-g+.\x7f");
+  ASSERT_TRUE(terminal.WaitForRow(1, "T125 C4   D4   E4   P4   <    G4"));
+  ASSERT_TRUE(terminal.WaitForQuiet(Timeout(300)));
+  EXPECT_TRUE(ShowsWhatTheTerminalShows(window, terminal));
+  window.Keys({"4"});
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+}
+
+// The note length prompt, edited with Insert, End, Backspace, Home, Delete and the arrows; the
+// cursor's underline blinks where the terminal puts its cursor.
+TEST(Window, LineInputWithEditingKeys) {
+  SKIP_WITHOUT_X_TOOLS();
+  WindowSession window;
+  TerminalSession terminal;
+  StartEditor(window);
+  StartEditor(terminal);
+  window.Keys({"l"});
+  terminal.SendKeys("l");
+  ASSERT_TRUE(terminal.WaitUntil([&] { return terminal.CursorVisible(); }, "the prompt"));
+  window.Keys({"1", "2", "Left", "Left", "Insert", "3", "End", "BackSpace", "Home", "Right",
+               "Delete", "4", "Right"});
+  terminal.SendKeys("12");
+  terminal.Press("Left Left Ins");
+  terminal.SendKeys("3");
+  terminal.Press("End Backspace Home Right Del");
+  terminal.SendKeys("4");
+  terminal.Press("Right");
+  ASSERT_TRUE(terminal.WaitForQuiet(Timeout(300)));
+  ASSERT_TRUE(ShowsWhatTheTerminalShows(window, terminal));
+  const std::pair<int, int> cursor{terminal.CursorRow(), terminal.CursorColumn()};
+  EXPECT_TRUE(window.WaitUntil([&](const WindowScreen& s) { return s.Cursor() == cursor; },
+                               "the cursor's underline"));
+  EXPECT_TRUE(window.WaitUntil([&](const WindowScreen& s) { return !s.Cursor().has_value(); },
+                               "the cursor's underline to blink off"));
+  window.Keys({"Return"});
+  terminal.SendKeys("\r");
+  ASSERT_TRUE(terminal.WaitForQuiet(Timeout(300)));
+  EXPECT_TRUE(ShowsWhatTheTerminalShows(window, terminal));
+  window.Keys({"4"});
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+}
+
+// Typed a-umlaut and its kin reach a line input as their code page 437 characters, and Ctrl+C
+// there is the break that ends the program.
+TEST(Window, NordicLettersAndTheBreakInALineInput) {
+  SKIP_WITHOUT_X_TOOLS();
+  WindowSession window;
+  StartEditor(window);
+  window.Keys({"2"});
+  ASSERT_TRUE(window.WaitUntil(
+      [](const WindowScreen& s) {
+        for (int row = 1; row <= 50; ++row) {
+          if (s.RowText(row).find("Anna tiedoston nimi:") != std::string::npos) return true;
+        }
+        return false;
+      },
+      "the file name prompt"));
+  // Alt and Ctrl with a letter are keys without a role here: their letters are not typed.
+  // The Nordic letters as on a Finnish keyboard, the capitals with Shift.
+  window.Keys({"alt+a", "ctrl+b", "adiaeresis", "odiaeresis", "aring", "shift+Adiaeresis",
+               "shift+Odiaeresis", "shift+Aring"});
+  ASSERT_TRUE(window.WaitUntil(
+      [](const WindowScreen& s) {
+        for (int row = 1; row <= 50; ++row) {
+          if (s.RowText(row).ends_with("Anna tiedoston nimi: \x84\x94\x86\x8E\x99\x8F"))
+            return true;
+        }
+        return false;
+      },
+      "the typed letters"));
+  window.Keys({"ctrl+c"});
+  ASSERT_TRUE(window.WaitUntil(
+      [](const WindowScreen& s) {
+        for (int row = 1; row < 50; ++row) {
+          if (s.RowText(row).ends_with("*Break*") &&
+              s.RowText(row + 1) == "Hit any key to return to system")
+            return true;
+        }
+        return false;
+      },
+      "the break"));
+  window.Keys({"x"});
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+}
+
+// The window sees a modifier pressed alone: it ends a wait for a key press and gives no key.
+// At the random note's question that means "no", and the random note comes at once.
+TEST(Window, ModifierAloneEndsTheWaitForAKeyPress) {
+  SKIP_WITHOUT_X_TOOLS();
+  for (const char* modifier : {"Shift_L", "Control_R", "Alt_L"}) {
+    WindowSession window;
+    StartEditor(window);
+    window.Keys({"r"});
+    ASSERT_TRUE(window.WaitUntil(
+        [](const WindowScreen& s) {
+          for (int row = 1; row <= 50; ++row) {
+            if (s.RowText(row) == "Satunnaista my\x94s oktaavi(K/E)?") return true;
+          }
+          return false;
+        },
+        "the question"));
+    window.Keys({modifier});
+    EXPECT_TRUE(window.WaitUntil(
+        [](const WindowScreen& s) {
+          const std::string row = s.RowText(1);
+          return row.size() == 7 && row.starts_with("T125 ") && row[5] >= 'A' && row[5] <= 'G';
+        },
+        std::string("a random note after ") + modifier));
+    window.Keys({"4"});
+    EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+  }
+}
+
+// C and D played forwards: the red highlight on each state that stands for a whole part.
+TEST(Window, PlaybackHighlightMoves) {
+  SKIP_WITHOUT_X_TOOLS();
+  WindowSession window;
+  StartEditor(window);
+  window.Keys({"c", "d"});
+  ASSERT_TRUE(window.WaitForRow(1, "T125 C4   D4"));
+  window.Keys({"q"});
+  for (int column : {6, 1, 6}) {
+    const std::string where = "column " + std::to_string(column);
+    ASSERT_TRUE(
+        window.WaitUntil([&](const WindowScreen& s) { return s.ForegroundAt(1, column) == 4; },
+                         "the highlight at " + where));
+    ASSERT_TRUE(
+        window.WaitUntil([&](const WindowScreen& s) { return s.ForegroundAt(1, column) != 4; },
+                         "the highlight moving on from " + where));
+  }
+  window.Keys({"x"});
+  ASSERT_TRUE(window.WaitUntil(
+      [](const WindowScreen& s) {
+        return s.RowText(1) == "T125 C4   D4" && s.ForegroundAt(1, 1) == 2 &&
+               s.ForegroundAt(1, 6) == 2 && s.ForegroundAt(1, 11) == 2;
+      },
+      "the editor back in green"));
+  window.Keys({"4"});
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+}
+
+// Closing the window ends the program as a hang-up of its terminal would.
+TEST(Window, ClosingTheWindowEndsTheProgram) {
+  SKIP_WITHOUT_X_TOOLS();
+  for (const bool in_editor : {false, true}) {
+    WindowSession window;
+    if (in_editor) {
+      StartEditor(window);
+    } else {
+      ASSERT_TRUE(window.WaitForScreen(kMenuRows, 2));
+    }
+    window.Close();
+    EXPECT_EQ(window.WaitForExit(), ExitStatus::Signal(SIGHUP)) << "in the editor: " << in_editor;
+  }
+}
+
+// The title says when no sound device opened, also to an idle menu that nothing else wakes;
+// with a device it is the program's name alone. The opening has finished once a note sounded.
+TEST(Window, TitleSaysWhenThereIsNoSound) {
+  SKIP_WITHOUT_X_TOOLS();
+  const std::string no_sound = "Lurutin (ei \u00e4\u00e4nt\u00e4)";
+  for (const std::string driver : {"no-such-driver", "disk"}) {
+    SCOPED_TRACE(driver);
+    const std::string title = driver == "disk" ? "Lurutin" : no_sound;
+    WindowOptions options;
+    options.audio_driver = driver;
+    options.environment = {{"SDL_DISKAUDIOFILE", "capture.raw"}};
+    WindowSession window(options);
+    auto shows_title = [&] {
+      return window.WaitUntil([&](const WindowScreen&) { return window.Title() == title; },
+                              "the title \"" + title + "\"");
+    };
+    if (title == no_sound) {
+      EXPECT_TRUE(shows_title()) << "at the menu: " << window.Title();
+    }
+    StartEditor(window);
+    window.Keys({"c"});
+    ASSERT_TRUE(window.WaitForRow(1, "T125 C4"));
+    EXPECT_TRUE(shows_title()) << "after a note: " << window.Title();
+    window.Keys({"4"});
+    EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+  }
+}
+
+// Asked for a window where there is no display, the program says so and ends at once.
+TEST(Window, NoDisplayNoWindow) {
+  SessionOptions options;
+  options.arguments = {"--window"};
+  TerminalSession terminal(options);
+  EXPECT_EQ(terminal.WaitForExit(), ExitStatus::Code(1));
+  bool said = false;
+  for (int row = 1; row <= 50; ++row) {
+    said = said ||
+           terminal.TrimmedRow(row) == "lurutin: cannot open a window: no display to open it on";
+  }
+  EXPECT_TRUE(said) << terminal.Dump();
+}
+
+// Pressing c in a new song sounds C of octave 1 (131 Hz) for 252 ticks, as in the terminal.
+TEST(Window, NoteKeySoundsItsNote) {
+  SKIP_WITHOUT_X_TOOLS();
+  constexpr int kRateHz = 48000;
+  WindowOptions options;
+  options.audio_driver = "disk";
+  options.environment = {{"SDL_DISKAUDIOFILE", "capture.raw"}};
+  std::vector<int16_t> samples;
+  {
+    WindowSession window(options);
+    StartEditor(window);
+    window.Keys({"c"});
+    ASSERT_TRUE(window.WaitForRow(1, "T125 C4"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    window.Keys({"4"});
+    ASSERT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+    samples = ReadCapturedSamples(window.WorkingDirectory() / "capture.raw");
+  }
+  const std::vector<CapturedTone> tones = FindTones(samples, kRateHz);
+  ASSERT_EQ(tones.size(), 1u) << "one note, heard once";
+  EXPECT_NEAR(tones[0].frequency_hz, 1193180.0 / (1193180 / 131), 1.0);
+  const double fade_samples = kRateHz * 3 / 1000.0;
+  EXPECT_NEAR(double(tones[0].length), double(TicksToSamples(252, kRateHz)), fade_samples);
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#!/bin/sh
+# The install rules into a scratch DESTDIR: the program, its manual page and its desktop entry and
+# nothing else; the page renders without a warning; make uninstall takes them all away again.
+# Usage: install.sh SOURCE_DIR BUILD_DIR
+set -eu
+source_dir=$1
+build_dir=$2
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+
+DESTDIR="$stage" cmake --install "$build_dir" --prefix /usr/local >/dev/null
+expected="./usr/local/bin/lurutin
+./usr/local/share/applications/lurutin.desktop
+./usr/local/share/man/man1/lurutin.1"
+found=$(cd "$stage" && find . ! -type d | LC_ALL=C sort)
+if [ "$found" != "$expected" ]; then
+  echo "installed files:"; echo "$found"; exit 1
+fi
+[ -x "$stage/usr/local/bin/lurutin" ] || { echo "the program is not executable"; exit 1; }
+"$stage/usr/local/bin/lurutin" --version | grep -q '^lurutin ' || { echo "--version"; exit 1; }
+
+page="$stage/usr/local/share/man/man1/lurutin.1"
+warnings=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$page" 2>&1 >/dev/null)
+if [ -n "$warnings" ]; then
+  echo "man -l warns:"; echo "$warnings"; exit 1
+fi
+text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man -l "$page" 2>/dev/null)
+for heading in NAME SYNOPSIS OPTIONS KEYS FILES ENVIRONMENT "EXIT STATUS"; do
+  echo "$text" | grep -q "^$heading" || { echo "the page has no $heading"; exit 1; }
+done
+
+desktop="$stage/usr/local/share/applications/lurutin.desktop"
+for line in '[Desktop Entry]' 'Type=Application' 'Terminal=false' 'Exec=lurutin --window %f'; do
+  grep -qxF "$line" "$desktop" || { echo "the desktop entry lacks $line"; exit 1; }
+done
+grep -q '^Exec=lurutin' "$desktop" || { echo "the desktop entry starts no lurutin"; exit 1; }
+
+make -s -C "$source_dir" uninstall BUILD_DIR="$build_dir" DESTDIR="$stage" >/dev/null
+left=$(cd "$stage" && find . ! -type d)
+if [ -n "$left" ]; then
+  echo "left after uninstall:"; echo "$left"; exit 1
+fi

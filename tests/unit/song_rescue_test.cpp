@@ -1,0 +1,171 @@
+// The rescue of an unsaved song: the names it may take, the file it writes and where, and when
+// the song needs keeping at all.
+
+#include "song/song_rescue.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "editor/editor.h"
+#include "program_fixture.h"
+#include "song/song_string.h"
+#include "songfile/file_name_rules.h"
+#include "songfile/rescue_copy.h"
+#include "songfile/song_layouts.h"
+#include "songfile/text_file.h"
+#include "songfile_test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What Report writes, read back through a pipe.
+struct ReportPipe {
+  ReportPipe() {
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+  }
+  ~ReportPipe() {
+    close(fds[0]);
+    close(fds[1]);
+  }
+  std::string Said() {
+    close(fds[1]);
+    fds[1] = -1;
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    return text;
+  }
+  int fds[2];
+};
+
+TEST(RescueFileName, PelastusThenNumberedNamesAllOpenable) {
+  EXPECT_EQ(RescueFileName(0), "pelastus.mus");
+  EXPECT_EQ(RescueFileName(1), "pelast01.mus");
+  EXPECT_EQ(RescueFileName(42), "pelast42.mus");
+  EXPECT_EQ(RescueFileName(99), "pelast99.mus");
+  std::vector<std::string> names;
+  for (int attempt = 0; attempt < kRescueNameCount; ++attempt) {
+    const std::string name = RescueFileName(attempt);
+    // Typed without its extension in the open dialogue, the name passes the file-name rules.
+    EXPECT_EQ(ErrorOf([&] { CheckFileName(name); }), 0) << name;
+    EXPECT_TRUE(name.ends_with(".mus")) << name;
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
+}
+
+TEST(SongRescue, WritesTheKeptBytesOnceToTheFirstFreeName) {
+  ScratchDirectory directory;
+  WriteBytes("pelastus.mus", "vanha\r\n");
+  ReportPipe report;
+  SongRescue rescue({"."}, report.fds[1]);
+  rescue.Keep("T125 C4   \r\n");
+  rescue.Keep("T125 C4   D4   \r\n");  // the latest copy counts
+  ASSERT_TRUE(SongRescue::Write());
+  EXPECT_EQ(ReadBytes("pelastus.mus"), "vanha\r\n");
+  EXPECT_EQ(ReadBytes("pelast01.mus"), "T125 C4   D4   \r\n");
+  EXPECT_TRUE(SongRescue::Write());  // already done: no second file
+  EXPECT_EQ(directory.EntryCount(), 2);
+  SongRescue::Report(report.fds[1]);
+  SongRescue::Report(report.fds[1]);  // once only
+  EXPECT_EQ(report.Said(), "lurutin: the song had not been saved; it is kept in pelast01.mus\n");
+}
+
+TEST(SongRescue, GoesToTheNextDirectoryWhenOneTakesNoFile) {
+  ScratchDirectory directory;
+  fs::create_directory("full");
+  for (int attempt = 0; attempt < kRescueNameCount; ++attempt) {
+    WriteBytes(fs::path("full") / RescueFileName(attempt), "");
+  }
+  fs::create_directory("home");
+  const std::string home = directory.Path() + "/home";
+  ReportPipe report;
+  // A directory that is not there, one whose every name is taken, then one with room.
+  SongRescue rescue({"missing", "full", home}, report.fds[1]);
+  rescue.Keep("T125 E4   \r\n");
+  ASSERT_TRUE(SongRescue::Write());
+  EXPECT_EQ(ReadBytes(home + "/pelastus.mus"), "T125 E4   \r\n");
+  EXPECT_EQ(ReadBytes("full/pelastus.mus"), "");
+  SongRescue::Report(report.fds[1]);
+  EXPECT_EQ(report.Said(),
+            "lurutin: the song had not been saved; it is kept in " + home + "/pelastus.mus\n");
+}
+
+TEST(SongRescue, SaysSoWhenNoDirectoryTakesTheFile) {
+  ScratchDirectory directory;
+  ReportPipe report;
+  SongRescue rescue({"missing"}, report.fds[1]);
+  rescue.Keep("T125 E4   \r\n");
+  EXPECT_FALSE(SongRescue::Write());
+  SongRescue::Report(report.fds[1]);
+  EXPECT_EQ(report.Said(),
+            "lurutin: the song had not been saved, and no file could be made to keep it\n");
+}
+
+TEST(SongRescue, NothingKeptNothingWrittenNothingSaid) {
+  ScratchDirectory directory;
+  ReportPipe report;
+  SongRescue rescue({"."}, report.fds[1]);
+  rescue.Keep("T125 C4   \r\n");
+  rescue.Forget();
+  EXPECT_FALSE(SongRescue::Write());
+  SongRescue::Report(report.fds[1]);
+  EXPECT_EQ(directory.EntryCount(), 0);
+  EXPECT_EQ(report.Said(), "");
+}
+
+TEST(RescueCopy, KeepsASongThatDiffersFromItsFileAndHoldsMoreThanItsHeader) {
+  struct Case {
+    const char* song;
+    const char* on_file;
+    bool keep;
+  };
+  const Case cases[] = {
+      {"T125 C4   ", "", true},             // never saved
+      {"T125 C4   ", "T125 C4   ", false},  // saved or opened as it is
+      {"T125 C4   D4   ", "T125 C4   ", true},
+      {"T125 ", "", false},  // a new song: the header cell alone
+      {"T200 ", "T200 C4   ", false},
+      {"", "", false},
+  };
+  for (const Case& c : cases) {
+    ProgramFixture f;
+    f.program.SongString = c.song;
+    f.program.SongOnFile = c.on_file;
+    EXPECT_EQ(SongNeedsKeeping(f.program), c.keep) << c.song << " / " << c.on_file;
+  }
+}
+
+TEST(RescueCopy, TheBytesAreThoseOfAMusSave) {
+  ScratchDirectory directory;
+  ProgramFixture f;
+  f.program.SongString = NewSongHeader(5);
+  for (const char* cell : {"C4   ", "O3   ", ">    ", "E8.. ", "P16  "}) {
+    AppendCell(f.program.SongString, cell);
+  }
+  TextFileWriter file("laulu.mus");
+  WriteSong(file, f.program.SongString, ".mus", 5);
+  file.Close();
+  EXPECT_EQ(MusFileBytes(f.program), ReadBytes("laulu.mus"));
+}
+
+TEST(RescueCopy, TheEditorKeepsTheCopyUpToDate) {
+  ScratchDirectory directory;
+  ReportPipe report;
+  SongRescue rescue({"."}, report.fds[1]);
+  ProgramFixture f("cd<Backspace>e");
+  f.program.rescue = &rescue;
+  EXPECT_EQ(f.Run(Editor), kScriptEnded);
+  ASSERT_TRUE(SongRescue::Write());
+  EXPECT_EQ(ReadBytes("pelastus.mus"), "T125 C4   E4   \r\n");
+}
+
+}  // namespace
