@@ -283,22 +283,19 @@ TEST_F(DiskDriver, OpeningThatBlocksFallsBackToTheSilentClock) {
   const std::string fifo = directory_ + "/fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   setenv("SDL_DISKAUDIOFILE", fifo.c_str(), 1);
-  {
-    ToneQueue queue;
-    StartupToneOutput output(queue);
-    MusicPlayer player(queue, output);
-    player.PlayMusicString("T255 L64 C D E");
-    WaitUntilSilent(queue, output);
-    EXPECT_EQ(queue.PartsEnded(), 3u);
-    EXPECT_NE(output.NoSoundReason().find("did not open"), std::string::npos);
-  }
-  // Let the opening finish: it finds itself given up and closes the device it never used.
-  const int reader = open(fifo.c_str(), O_RDONLY);
-  ASSERT_GE(reader, 0);
-  char buffer[4096];
-  while (read(reader, buffer, sizeof buffer) > 0) {
-  }
-  close(reader);
+  // In a process of its own, which leaves with the opening still blocked.
+  EXPECT_EXIT(
+      {
+        ToneQueue queue;
+        StartupToneOutput output(queue);
+        MusicPlayer player(queue, output);
+        player.PlayMusicString("T255 L64 C D E");
+        WaitUntilSilent(queue, output);
+        if (queue.PartsEnded() != 3u) _exit(2);
+        if (output.NoSoundReason().find("did not open") == std::string::npos) _exit(3);
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "");
   unlink(fifo.c_str());
 }
 
