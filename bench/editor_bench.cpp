@@ -3,7 +3,9 @@
 // playback step and while idle.
 
 #include <dirent.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -357,4 +359,48 @@ LURUTIN_FIGURE_BENCH(PlaybackTerminalBytes) {
   writes.goal = "1 write";
   writes.met = step_writes == kLast - kFirst;
   return {bytes, writes};
+}
+
+// With a sound device (SDL's disk driver), the menu and the editor 10 s after the last note: the
+// device's thread sleeps through the silence, so the program costs next to nothing. Baseline:
+// `sleep 10`, measured over the same seconds as the menu.
+LURUTIN_FIGURE_BENCH(IdleCpuWithSound) {
+  constexpr auto kIdle = std::chrono::seconds(10);
+  SessionOptions options;
+  options.audio_driver = "disk";
+  options.environment = {{"SDL_DISKAUDIOFILE", "/dev/null"}};
+  TerminalSession session(options);
+  if (!Ok(session.WaitForText(2, "*** LURUTIN ***"))) return {Failed("idle CPU with sound")};
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+  const pid_t sleeper = fork();
+  if (sleeper == 0) {
+    execlp("sleep", "sleep", "10", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  double cpu_start = ProcessCpuSeconds(session.Pid());
+  Clock::time_point start = Clock::now();
+  session.WaitForQuiet(kIdle, kIdle);
+  const double menu =
+      (ProcessCpuSeconds(session.Pid()) - cpu_start) / Seconds(Clock::now() - start);
+  const double sleep_fraction = ProcessCpuSeconds(sleeper) / Seconds(Clock::now() - start);
+  waitpid(sleeper, nullptr, 0);
+
+  session.SendKeys("1");
+  if (!Ok(session.WaitForText(5, "1. Ohjeet"))) return {Failed("idle CPU with sound")};
+  session.SendKeys("c");
+  if (!Ok(session.WaitForRow(1, "T125 C4"))) return {Failed("idle CPU with sound")};
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the note is over
+  cpu_start = ProcessCpuSeconds(session.Pid());
+  start = Clock::now();
+  session.WaitForQuiet(kIdle, kIdle);
+  const double editor =
+      (ProcessCpuSeconds(session.Pid()) - cpu_start) / Seconds(Clock::now() - start);
+  session.SendKeys("4");
+  session.WaitForExit();
+
+  return {{"idle CPU with sound, menu, 10 s", menu * 100, "% core", "sleep 10",
+           sleep_fraction * 100, "< 0.1 %", menu * 100 < 0.1},
+          {"idle CPU with sound, editor, 10 s", editor * 100, "% core", "sleep 10",
+           sleep_fraction * 100, "< 0.1 %", editor * 100 < 0.1}};
 }

@@ -1,24 +1,29 @@
-// Gapless playback in real time: a 600-cell song of sixty-fourth notes at tempo 255 played
-// through SilentToneOutput while the console draws every highlight on a pseudo-terminal, against
-// the same cells sent by a bare loop with no screen at all.
+// Playback in real time through SdlToneOutput and SDL's disk driver, with the console drawing
+// every highlight on a pseudo-terminal: the silence let in over a 600-cell song forwards and
+// backwards, against the same cells sent by a bare loop in background mode; and how well the red
+// cell keeps step with the sound.
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "audio/sdl_tone_output.h"
 #include "console/console.h"
 #include "figures.h"
 #include "playback/playback.h"
@@ -26,31 +31,57 @@
 #include "song/program.h"
 #include "song/song_string.h"
 #include "sound/music_player.h"
-#include "sound/silent_tone_output.h"
 #include "sound/tone_queue.h"
 #include "terminal/ncurses_terminal.h"
 #include "text/random.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
 constexpr int16_t kWidth = 5;
 constexpr int kCells = 600;
 // A whole pass and into the next one, past the end of a pass where no note covers the redraw.
 constexpr int kTextsSent = (kCells + 1) + 3;
-constexpr int kRepeats = 3;  // the machine is shared: the median of three runs
 
-std::string ShortestNotes() {
+// With 256-sample buffers sixty-fourth notes; with 4096 (85 ms) sixteenths with three cells
+// that queue nothing after each, as a note shorter than about half a buffer needs the player to
+// answer more than once within a buffer, which a busy machine cannot promise.
+std::string SongFor(std::string_view buffer_samples) {
   std::string song = MakeCell('T', 255, kWidth);
-  for (int i = 1; i < kCells; ++i) AppendCell(song, MakeCell("CDEFGAB"[i % 7], 64, kWidth));
+  const char* const between[] = {">    ", "MN   ", "<    "};
+  for (int i = 1; i < kCells; ++i) {
+    if (buffer_samples == "256") {
+      AppendCell(song, MakeCell("CDEFGAB"[i % 7], 64, kWidth));
+    } else {
+      const int step = i % 4;  // 1: a note, then the three cells
+      AppendCell(song, step == 1 ? MakeCell("CDEFGAB"[i / 4 % 7], 16, kWidth)
+                                 : std::string(between[(step + 2) % 4 % 3]));
+    }
+  }
   return song;
 }
 
-// Lets the parts still queued play out (a late one counts too), then gives the silence the
-// output kept between parts that were meant to join.
-int64_t InsertedSilenceTicks(const ToneQueue& queue, const SilentToneOutput& output) {
+std::unique_ptr<SdlToneOutput> OpenDiskOutput(ToneQueue& queue, const char* buffer_samples) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+  setenv("SDL_AUDIO_SAMPLES", buffer_samples, 1);
+  std::string error;
+  std::unique_ptr<SdlToneOutput> output = SdlToneOutput::Open(queue, {}, error);
+  if (!output) std::fprintf(stderr, "no SDL disk device: %s\n", error.c_str());
+  return output;
+}
+
+// Lets the parts still queued play out and be rendered (a late one counts too), then gives the
+// silence the output let in between parts that were meant to join, in ticks.
+int64_t InsertedSilenceTicks(const ToneQueue& queue, const SdlToneOutput& output) {
   while (!queue.Empty() || queue.ReadCounters().ticks_left > 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  return static_cast<int64_t>(output.IdleTicksBetweenParts());
+  const uint64_t until = output.SamplesRendered() + 2 * output.BufferSamples();
+  while (output.SamplesRendered() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const uint64_t samples = output.SilenceBetweenPartsSamples();
+  return static_cast<int64_t>(samples * kTimerClockHz /
+                              (uint64_t(output.SampleRateHz()) * kTimerPeriodsPerTick));
 }
 
 // Presses a key on the terminal once enough cells have gone to the player.
@@ -71,23 +102,52 @@ class StoppingPlayer final : public MusicPlayer {
   int sent_ = 0;
 };
 
+// Each frame the terminal is given: when, and which of the song's first row of cells is red.
+class WatchedTerminal final : public Terminal {
+ public:
+  struct Frame {
+    Clock::time_point at;
+    int red_cell;  // counted from 1; 0 when none
+  };
+  void Present(const Framebuffer& screen, int row, int column, bool visible) override {
+    real_.Present(screen, row, column, visible);
+    int red = 0;
+    for (int cell = 1; cell <= kScreenColumns / kWidth && red == 0; ++cell) {
+      if (screen.At(1, (cell - 1) * kWidth + 1).foreground == 4) red = cell;
+    }
+    frames.push_back({Clock::now(), red});
+  }
+  void PresentSizeNotice(TerminalSize n, TerminalSize f) override { real_.PresentSizeNotice(n, f); }
+  InputEvent ReadEvent(int timeout_ms) override { return real_.ReadEvent(timeout_ms); }
+  TerminalSize Size() override { return real_.Size(); }
+  void RequestSize(TerminalSize size) override { real_.RequestSize(size); }
+  void Beep() override { real_.Beep(); }
+
+  std::vector<Frame> frames;
+
+ private:
+  NcursesTerminal real_;
+};
+
 enum class Run { BareLoop, Forward, Reverse };
 
 // In the child, on the pseudo-terminal: the inserted silence in ticks.
-int64_t Measure(Run run, int master_fd) {
-  const std::string song = ShortestNotes();
+int64_t MeasureSilence(Run run, const char* buffer_samples, int master_fd) {
+  const std::string song = SongFor(buffer_samples);
   ToneQueue queue;
-  SilentToneOutput output(queue);
+  std::unique_ptr<SdlToneOutput> output = OpenDiskOutput(queue, buffer_samples);
+  if (!output) return -1;
   if (run == Run::BareLoop) {
-    MusicPlayer player(queue, output);
-    player.PlayMusicString("MF O1 L4 T125");
+    // The baseline: background mode, where no call waits for the sound.
+    MusicPlayer player(queue, *output);
+    player.PlayMusicString("MB O1 L4 T125");
     for (int sent = 0; sent < kTextsSent; ++sent) {
       const int cell = sent % (kCells + 1);
       player.PlayMusicString(cell == 0 ? "O1 L4 T125" : CellAt(song, cell, kWidth));
     }
-    return InsertedSilenceTicks(queue, output);
+    return InsertedSilenceTicks(queue, *output);
   }
-  StoppingPlayer player(queue, output, master_fd, 1 + kTextsSent);  // after the editor's own
+  StoppingPlayer player(queue, *output, master_fd, 1 + kTextsSent);  // after the editor's own
   player.PlayMusicString("MF O1 L4 T125");
   NcursesTerminal terminal;
   Console console(terminal);
@@ -97,12 +157,98 @@ int64_t Measure(Run run, int master_fd) {
   Program program(console, player, random, trap);
   program.SongString = song;
   run == Run::Forward ? ForwardPlayback(program) : ReversePlayback(program);
-  return InsertedSilenceTicks(queue, output);
+  return InsertedSilenceTicks(queue, *output);
 }
 
-// Runs the measurement in a child on a fresh 80 x 50 pseudo-terminal whose output is read and
-// dropped as a terminal would show it; -1 when the child failed.
-int64_t MeasureOnTerminal(Run run) {
+// In the child: forward playback of quarter notes; every 10 ms of the second pass, is the red
+// cell the note being rendered, or the next one once the note is in its last tick or its gap?
+// (The output's tick clock runs a buffer ahead of the samples, so the highlight moves up to a
+// buffer early.)
+// Gives the share in step in millionths.
+int64_t MeasureHighlight(int master_fd) {
+  constexpr int kNotes = 15;  // one row: header and notes
+  std::string song = MakeCell('T', 125, kWidth);
+  for (int i = 0; i < kNotes; ++i) AppendCell(song, MakeCell("CDEFGAB"[i % 7], 4, kWidth));
+  ToneQueue queue;
+  std::unique_ptr<SdlToneOutput> output = OpenDiskOutput(queue, "256");
+  if (!output) return -1;
+  // Where the output stands over time, read as often as the frames change.
+  std::vector<std::pair<Clock::time_point, uint64_t>> rendered;
+  std::vector<std::pair<uint64_t, uint64_t>> note_starts;  // sample, count of notes begun
+  rendered.reserve(100000);
+  std::atomic<bool> done{false};
+  std::thread watch([&] {
+    uint64_t last_start = ~uint64_t{0};
+    while (!done.load()) {
+      const uint64_t start = output->LatestPartStartSample();
+      if (start != last_start && queue.ReadCounters().ticks_left > 0) {
+        last_start = start;
+        note_starts.push_back({start, note_starts.size()});
+      }
+      rendered.push_back({Clock::now(), output->SamplesRendered()});
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+  });
+  const int stop_after = 1 + 3 * (kNotes + 2);  // three passes
+  StoppingPlayer player(queue, *output, master_fd, stop_after);
+  player.PlayMusicString("MF O1 L4 T125");
+  WatchedTerminal terminal;
+  {
+    Console console(terminal);
+    console.SetScreenSize(80, 50);
+    Random random;
+    ErrorTrap trap(console);
+    Program program(console, player, random, trap);
+    program.SongString = song;
+    ForwardPlayback(program);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  done.store(true);
+  watch.join();
+
+  // Each part as rendered: the sound of a quarter at T125 (252 ticks), then its gap (36 ticks).
+  const double rate = output->SampleRateHz();
+  const double tick_samples = rate * kTimerPeriodsPerTick / kTimerClockHz;
+  std::vector<uint64_t> sound_starts;  // parts alternate: sound, gap
+  for (size_t i = 0; i < note_starts.size(); ++i) {
+    if (i % 2 == 0) sound_starts.push_back(note_starts[i].first);
+  }
+  if (sound_starts.size() < 2 * kNotes + 2) return -1;
+  // The second pass: notes kNotes to 2 kNotes - 1 (cells 2 to kNotes + 1).
+  const uint64_t from = sound_starts[kNotes];
+  const uint64_t to = sound_starts[2 * kNotes];
+  int64_t in_step = 0;
+  int64_t samples = 0;
+  size_t frame = 0;
+  size_t position = 0;
+  for (Clock::time_point t = rendered.front().first; t < rendered.back().first;
+       t += std::chrono::milliseconds(10)) {
+    while (position + 1 < rendered.size() && rendered[position + 1].first <= t) ++position;
+    const uint64_t sample = rendered[position].second;
+    if (sample < from || sample >= to) continue;
+    while (frame + 1 < terminal.frames.size() && terminal.frames[frame + 1].at <= t) ++frame;
+    const int red = terminal.frames[frame].red_cell;
+    // The note sounding, counted in the pass from 0.
+    size_t note = kNotes;
+    while (note + 1 < 2 * kNotes && sound_starts[note + 1] <= sample) ++note;
+    const int cell = static_cast<int>(note - kNotes) + 2;
+    const bool last_tick_or_gap = sample >= sound_starts[note] + 251 * tick_samples;
+    // By the rules, the next pass's redraw stands (nothing red) from the last tick of the
+    // second last note, and its header is red while the last note sounds.
+    const bool last = cell == kNotes + 1;
+    const bool ok = (red == cell && !last) || (last && red == 1) ||
+                    (last_tick_or_gap && !last && red == cell + 1) ||
+                    (last_tick_or_gap && cell == kNotes && (red == 0 || red == 1)) ||
+                    (last_tick_or_gap && last && red == 2);
+    in_step += ok ? 1 : 0;
+    ++samples;
+  }
+  return samples == 0 ? -1 : in_step * 1000000 / samples;
+}
+
+// Runs `measure` in a child on a fresh 80 x 50 pseudo-terminal whose output is read and dropped
+// as a terminal would show it; -1 when the child failed.
+int64_t MeasureOnTerminal(const std::function<int64_t(int master_fd)>& measure) {
   winsize size{};
   size.ws_row = 50;
   size.ws_col = 80;
@@ -117,13 +263,13 @@ int64_t MeasureOnTerminal(Run run) {
     setenv("TERM", "xterm-256color", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
     if (login_tty(slave_fd) != 0) _exit(1);
-    const int64_t ticks = Measure(run, master_fd);
-    [[maybe_unused]] const ssize_t written = write(result_pipe[1], &ticks, sizeof ticks);
+    const int64_t value = measure(master_fd);
+    [[maybe_unused]] const ssize_t written = write(result_pipe[1], &value, sizeof value);
     _exit(0);
   }
   close(slave_fd);
   close(result_pipe[1]);
-  int64_t ticks = -1;
+  int64_t value = -1;
   pollfd fds[2] = {{master_fd, POLLIN, 0}, {result_pipe[0], POLLIN, 0}};
   char buffer[65536];
   bool done = false;
@@ -134,7 +280,7 @@ int64_t MeasureOnTerminal(Run run) {
       fds[0].fd = -1;
     }
     if (fds[1].revents & (POLLIN | POLLHUP)) {
-      if (read(result_pipe[0], &ticks, sizeof ticks) != sizeof ticks) ticks = -1;
+      if (read(result_pipe[0], &value, sizeof value) != sizeof value) value = -1;
       done = true;
     }
   }
@@ -143,26 +289,27 @@ int64_t MeasureOnTerminal(Run run) {
   waitpid(child, &status, 0);
   close(master_fd);
   close(result_pipe[0]);
-  return ticks;
-}
-
-double MedianOnTerminal(Run run) {
-  std::vector<double> ticks;
-  for (int i = 0; i < kRepeats; ++i) ticks.push_back(double(MeasureOnTerminal(run)));
-  std::sort(ticks.begin(), ticks.end());
-  return ticks[kRepeats / 2];
+  return value;
 }
 
 }  // namespace
 
 LURUTIN_FIGURE_BENCH(PlaybackBench) {
-  const double baseline = MedianOnTerminal(Run::BareLoop);
   std::vector<Figure> figures;
-  for (const auto& [run, name] : {std::pair{Run::Forward, "inserted silence, forward playback"},
-                                  std::pair{Run::Reverse, "inserted silence, reverse playback"}}) {
-    const double ticks = MedianOnTerminal(run);
-    figures.push_back(
-        {name, ticks, "ticks", "the same texts, no screen", baseline, "0 ticks", ticks == 0});
+  for (const char* buffer : {"256", "4096"}) {
+    const std::string samples = std::string(buffer) + "-sample buffers";
+    const double baseline = double(MeasureOnTerminal(
+        [&](int master_fd) { return MeasureSilence(Run::BareLoop, buffer, master_fd); }));
+    for (const auto& [run, name] : {std::pair{Run::Forward, "inserted, 600 cells forwards, "},
+                                    std::pair{Run::Reverse, "inserted, 600 cells backwards, "}}) {
+      const double ticks = double(
+          MeasureOnTerminal([&](int master_fd) { return MeasureSilence(run, buffer, master_fd); }));
+      figures.push_back({name + std::string(buffer), ticks, "ticks", "bare loop, background mode",
+                         baseline, "0 ticks", ticks == 0});
+    }
   }
+  const double in_step = double(MeasureOnTerminal(MeasureHighlight)) / 1e4;
+  figures.push_back({"highlight in step with the sound rendered", in_step, "%",
+                     "every 10 ms sample", 100, ">= 99 %", in_step >= 99});
   return figures;
 }

@@ -19,7 +19,6 @@
 #include "manual_tone_output.h"
 #include "rendering_tone_output.h"
 #include "sound/music_player.h"
-#include "sound/silent_tone_output.h"
 #include "sound/tone_queue.h"
 #include "sound/tone_renderer.h"
 
@@ -70,8 +69,6 @@ double Percentile(std::vector<double> values, double fraction) {
   return values[index];
 }
 
-}  // namespace
-
 // Rendered through the synthesis path, the whole string lasts exactly its ticks in samples.
 LURUTIN_FIGURE_BENCH(SoundTimingExactness) {
   std::vector<Figure> figures;
@@ -93,42 +90,140 @@ LURUTIN_FIGURE_BENCH(SoundTimingExactness) {
   return figures;
 }
 
-// The playback loop's way: one call per note, in the foreground, on the real-time silent clock.
-LURUTIN_FIGURE_BENCH(SoundGaplessRealTime) {
-  constexpr int kNotes = 200;
-  ToneQueue queue;
-  SilentToneOutput output(queue);
-  MusicPlayer player(queue, output);
-  player.PlayMusicString("T255 L64 ML");
-  for (int i = 0; i < kNotes; ++i) player.PlayMusicString(i % 2 ? "C64  " : "E64  ");
-  WaitUntilSilent(queue, output);
-  const double inserted = double(output.IdleTicksBetweenParts());
-  const double played = double(TotalTicks("T255 L64 ML") + kNotes * TotalTicks("T255 L64 ML C"));
-  return {{"200 legato 64ths at T255: silence inserted", inserted, "ticks", "ticks played", played,
-           "0 ticks", inserted == 0}};
+std::unique_ptr<SdlToneOutput> OpenDiskOutput(ToneQueue& queue, const char* buffer_samples) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+  setenv("SDL_AUDIO_SAMPLES", buffer_samples, 1);
+  std::string error;
+  std::unique_ptr<SdlToneOutput> output = SdlToneOutput::Open(queue, {}, error);
+  unsetenv("SDL_AUDIO_SAMPLES");
+  if (!output) std::fprintf(stderr, "no SDL disk device: %s\n", error.c_str());
+  return output;
 }
 
-// From the call with nothing sounding to the tone's first sample leaving SDL's callback, which
-// takes the part and renders it in one go; the dummy driver calls back once per 256 samples.
-LURUTIN_FIGURE_BENCH(SoundKeyToSoundLatency) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+// Plays the texts one call each and lets the sound play out; what the output let in between
+// parts, in ticks, and how far the span from the first part's start to the last one's end is from
+// its ticks, in samples.
+struct Played {
+  double inserted_ticks = -1;
+  double drift_samples = -1;
+};
+Played PlayThroughSdl(const std::vector<std::string>& texts, const char* buffer_samples) {
   ToneQueue queue;
-  std::string error;
-  std::unique_ptr<SdlToneOutput> output =
-      SdlToneOutput::Open(queue, {.accept_dummy_driver = true, .buffer_samples = 256}, error);
-  unsetenv("SDL_AUDIODRIVER");
-  if (!output) {
-    std::fprintf(stderr, "no SDL dummy device: %s\n", error.c_str());
-    return {{"key to sound latency", 0, "ms", "-", 0, "< 10 ms", false}};
+  std::unique_ptr<SdlToneOutput> output = OpenDiskOutput(queue, buffer_samples);
+  if (!output) return {};
+  MusicPlayer player(queue, *output);
+  for (const std::string& text : texts) player.PlayMusicString(text);
+  WaitUntilSilent(queue, *output);
+  const uint64_t until = output->SamplesRendered() + 2 * output->BufferSamples();
+  while (output->SamplesRendered() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const double rate = output->SampleRateHz();
+  const double tick_samples = rate * kTimerPeriodsPerTick / kTimerClockHz;
+  Played played;
+  played.inserted_ticks = double(output->SilenceBetweenPartsSamples()) / tick_samples;
+  uint64_t ticks = 0;
+  {
+    ToneQueue manual_queue;
+    ManualToneOutput manual(manual_queue);
+    MusicPlayer manual_player(manual_queue, manual);
+    for (const std::string& text : texts) manual_player.PlayMusicString(text);
+    manual.RunUntilIdle();
+    for (const TakenPart& taken : manual.Taken()) ticks += taken.part.duration_ticks;
   }
+  played.drift_samples =
+      std::abs(double(output->LatestPartEndSample() - output->FirstPartStartSample()) -
+               ticks * tick_samples);
+  return played;
+}
+
+std::vector<std::string> InBackground(std::vector<std::string> texts) {
+  texts.insert(texts.begin(), "MB");
+  return texts;
+}
+
+// The texts of the cases: what the editor sends for a burst of keys, N commands, legato joins.
+std::vector<std::string> Burst() {
+  std::vector<std::string> texts = {"MF O1 L4 T125"};
+  for (int i = 0; i < 21; ++i) texts.push_back(std::string(1, "cdefgab"[i % 7]) + " 16");
+  return texts;
+}
+std::vector<std::string> NNotes() {
+  std::vector<std::string> texts = {"T255 L8"};
+  for (int i = 0; i < 84; ++i) texts.push_back("N" + std::to_string(i + 1));
+  return texts;
+}
+std::vector<std::string> LegatoJoins() {
+  std::vector<std::string> texts = {"T255 L64 ML"};
+  for (int i = 0; i < 64; ++i) texts.push_back(std::string(1, "CDEFGAB"[i % 7]));
+  return texts;
+}
+std::vector<std::string> SixHundredCells() {
+  std::vector<std::string> texts = {"MF O1 L4 T125", "T255 "};
+  const char* const cells[] = {"C64  ", "D32. ", "MS   ", "E64  ", "P64  ", "ML   ",
+                               "F64  ", "G16  ", "MN   ", ">    ", "A64  ", "<    "};
+  for (int i = 0; i < 599; ++i) texts.push_back(cells[i % std::size(cells)]);
+  return texts;
+}
+
+}  // namespace
+
+// One call per note, in the foreground, through SDL's disk driver: the silence let in, against
+// the same texts in background mode, where no call waits for the sound.
+LURUTIN_FIGURE_BENCH(SoundInsertedTicks) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {{"21 notes in one burst", Burst()},
+                        {"84 N notes at T255 L8", NNotes()},
+                        {"63 legato joins", LegatoJoins()}};
+  std::vector<Figure> figures;
+  for (const Case& c : cases) {
+    const double baseline = PlayThroughSdl(InBackground(c.texts), "256").inserted_ticks;
+    for (const char* buffer : {"256", "4096"}) {
+      const double ticks = PlayThroughSdl(c.texts, buffer).inserted_ticks;
+      figures.push_back({std::string("inserted, ") + c.name + ", " + buffer, ticks, "ticks",
+                         "background mode", baseline, "0 ticks", ticks == 0});
+    }
+  }
+  return figures;
+}
+
+// 600 cells one call each, through SDL: from the first part's start to the last one's end, the
+// samples against the song's ticks.
+LURUTIN_FIGURE_BENCH(SoundDrift) {
+  std::vector<Figure> figures;
+  for (const char* buffer : {"256", "4096"}) {
+    const Played played = PlayThroughSdl(SixHundredCells(), buffer);
+    figures.push_back({std::string("drift over 600 cells, ") + buffer, played.drift_samples,
+                       "samples", "one sample", 1, "< 1 sample",
+                       played.drift_samples >= 0 && played.drift_samples < 1});
+  }
+  return figures;
+}
+
+// From the call with nothing sounding to the callback that renders its first sample, and to the
+// moment that sample is heard (the disk driver writes a buffer as soon as it is rendered, so a
+// sample is heard when its place in that buffer comes round), through SDL's disk driver with
+// 256-sample buffers.
+LURUTIN_FIGURE_BENCH(SoundKeyToSoundLatency) {
+  ToneQueue queue;
+  std::unique_ptr<SdlToneOutput> output = OpenDiskOutput(queue, "256");
+  if (!output) return {{"key to sound latency", 0, "ms", "-", 0, "< 10 ms", false}};
   MusicPlayer player(queue, *output);
   player.PlayMusicString("T255 L64");
   std::mt19937 random(3);
-  std::vector<double> latencies_ms;
+  std::vector<double> rendered_ms;
+  std::vector<double> heard_ms;
+  const double rate = output->SampleRateHz();
+  const double buffer_ms = 256 * 1000.0 / rate;
   for (int i = 0; i < 200; ++i) {
     WaitUntilSilent(queue, *output);
-    // Land the call anywhere in the callback's period.
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 6000));
+    // Land the call anywhere in the callback's period, and now and then after the device has
+    // gone to sleep in a silence.
+    const int pause_us = i % 20 == 0 ? 400000 : static_cast<int>(random() % 6000);
+    std::this_thread::sleep_for(std::chrono::microseconds(pause_us));
     const uint64_t ended = queue.PartsEnded();
     const auto called = std::chrono::steady_clock::now();
     player.PlayMusicString("C");
@@ -137,16 +232,29 @@ LURUTIN_FIGURE_BENCH(SoundKeyToSoundLatency) {
       if (queue.ReadCounters().ticks_left > 0 || queue.PartsEnded() != ended) break;
       queue.AwaitProgress(seen);
     }
-    const auto sounded = std::chrono::steady_clock::now();
-    latencies_ms.push_back(std::chrono::duration<double, std::milli>(sounded - called).count());
+    // The part is taken in the callback that renders its start: wait for that callback's end.
+    uint64_t start = 0;
+    uint64_t rendered_to = 0;
+    for (;;) {
+      start = output->LatestPartStartSample();
+      rendered_to = output->SamplesRendered();
+      if (rendered_to > start && start != 0) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    const auto rendered = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(rendered - called).count();
+    const double buffer_start = double(rendered_to) - 256;
+    rendered_ms.push_back(ms);
+    heard_ms.push_back(ms + std::max(0.0, double(start) - buffer_start) * 1000.0 / rate);
   }
-  const double buffer_ms = 256 * 1000.0 / output->SampleRateHz();
-  const double median = Percentile(latencies_ms, 0.5);
-  const double p99 = Percentile(latencies_ms, 0.99);
-  return {{"key to sound latency, median", median, "ms", "one 256-sample buffer", buffer_ms,
-           "< 10 ms", median < 10},
-          {"key to sound latency, 99th percentile", p99, "ms", "one 256-sample buffer", buffer_ms,
-           "< 10 ms", p99 < 10}};
+  return {{"key to first sample rendered, median", Percentile(rendered_ms, 0.5), "ms",
+           "one 256-sample buffer", buffer_ms, "-", true},
+          {"key to first sample rendered, 99th pct", Percentile(rendered_ms, 0.99), "ms",
+           "one 256-sample buffer", buffer_ms, "-", true},
+          {"key to sample heard, median", Percentile(heard_ms, 0.5), "ms", "one 256-sample buffer",
+           buffer_ms, "< 10 ms", Percentile(heard_ms, 0.5) < 10},
+          {"key to sample heard, 99th percentile", Percentile(heard_ms, 0.99), "ms",
+           "one 256-sample buffer", buffer_ms, "< 10 ms", Percentile(heard_ms, 0.99) < 10}};
 }
 
 // Samples rendered per second of CPU time, in the callback's buffers, against real time.

@@ -151,6 +151,13 @@ int RunFullScreen(const CommandLine& command) {
   if (const std::string reason = output.NoSoundReason(); !reason.empty()) {
     std::fprintf(stderr, "lurutin: ran without sound: %s\n", reason.c_str());
   }
+  if (const std::string lost = output.SoundLostReason(); !lost.empty()) {
+    std::fprintf(stderr, "lurutin: sound was lost: %s\n", lost.c_str());
+    // The lost device's thread may hold a C library file lock for ever (SDL's disk driver writes
+    // through stdio), and the usual exit flushes every file: leave without it.
+    std::fflush(stdout);
+    _exit(ending.status);
+  }
   return ending.status;
 }
 

@@ -43,7 +43,8 @@ Loaded Load() {
               Resolve(handle, "SDL_GetCurrentAudioDriver", sdl.GetCurrentAudioDriver, error) &&
               Resolve(handle, "SDL_OpenAudioDevice", sdl.OpenAudioDevice, error) &&
               Resolve(handle, "SDL_PauseAudioDevice", sdl.PauseAudioDevice, error) &&
-              Resolve(handle, "SDL_CloseAudioDevice", sdl.CloseAudioDevice, error);
+              Resolve(handle, "SDL_CloseAudioDevice", sdl.CloseAudioDevice, error) &&
+              Resolve(handle, "SDL_GetAudioDeviceStatus", sdl.GetAudioDeviceStatus, error);
   return loaded;
 }
 

@@ -20,6 +20,7 @@ struct SdlLibrary {
   decltype(&SDL_OpenAudioDevice) OpenAudioDevice;
   decltype(&SDL_PauseAudioDevice) PauseAudioDevice;
   decltype(&SDL_CloseAudioDevice) CloseAudioDevice;
+  decltype(&SDL_GetAudioDeviceStatus) GetAudioDeviceStatus;
 };
 
 // Loads the library once for the whole run and keeps it; null with `error` set when it cannot.

@@ -1,5 +1,8 @@
 #include "audio/sdl_tone_output.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "audio/quiet_alsa.h"
@@ -10,6 +13,18 @@
 namespace {
 
 constexpr int kWantedRateHz = 48000;
+// How long the device may go quiet after the sound ends before its thread is put to sleep.
+constexpr uint64_t kSleepAfterSilenceMs = 300;
+// How long a wait goes without a callback, while sound is due, before the device is given up.
+constexpr uint64_t kGiveUpAfterMs = 250;
+constexpr int kGiveUpBuffers = 8;
+constexpr int kWaitSliceMs = 50;
+
+uint64_t NowNanoseconds() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
 
 // SDL logs a line of its own now and then (the disk driver does on opening); the screen is ours.
 void DiscardLog(void*, int, SDL_LogPriority, const char*) {}
@@ -51,7 +66,8 @@ std::unique_ptr<SdlToneOutput> SdlToneOutput::Open(ToneQueue& queue, const Optio
   wanted.freq = kWantedRateHz;
   wanted.format = AUDIO_S16SYS;
   wanted.channels = 1;
-  wanted.samples = options.buffer_samples;
+  // SDL reads its SDL_AUDIO_SAMPLES only when no size is asked for.
+  wanted.samples = std::getenv("SDL_AUDIO_SAMPLES") ? 0 : options.buffer_samples;
   wanted.callback = FillBuffer;
   wanted.userdata = output.get();
   SDL_AudioSpec obtained{};
@@ -64,25 +80,98 @@ std::unique_ptr<SdlToneOutput> SdlToneOutput::Open(ToneQueue& queue, const Optio
   }
   // The device starts paused, so the callback cannot run before the renderer exists.
   output->renderer_.emplace(queue, obtained.freq);
-  sdl->PauseAudioDevice(output->device_, 0);
+  output->buffer_samples_ = obtained.samples;
+  output->park_after_samples_ = static_cast<uint64_t>(obtained.freq) * kSleepAfterSilenceMs / 1000;
+  output->last_callback_ns_.store(NowNanoseconds());
+  if (!options.start_paused) output->Resume();
   return output;
 }
 
 SdlToneOutput::~SdlToneOutput() {
-  if (device_ != 0) sdl_.CloseAudioDevice(device_);
+  closing_.store(true);
+  wake_count_.fetch_add(1);
+  wake_count_.notify_all();
+  sdl_.CloseAudioDevice(device_);
   QuitAudio(sdl_);
+}
+
+void SdlToneOutput::Resume() {
+  last_callback_ns_.store(NowNanoseconds());
+  sdl_.PauseAudioDevice(device_, 0);
 }
 
 void SdlToneOutput::Start() {
   renderer_->Start();
+  last_callback_ns_.store(NowNanoseconds());
+  wake_count_.fetch_add(1);
+  wake_count_.notify_all();
 }
 
 void SdlToneOutput::WaitForProgress(uint32_t seen) {
-  queue_.AwaitProgress(seen);
+  while (!Lost()) {
+    if (queue_.AwaitProgress(seen, kWaitSliceMs)) return;
+    // Nothing moved for a while: is the device still asking for samples?
+    if (GiveUpIfStalled()) return;
+  }
+}
+
+bool SdlToneOutput::GiveUpIfStalled() {
+  if (!Stalled() && !DeviceGone()) return Lost();
+  // Not while the callback has its turn: it may be asleep in a silence, or just slow.
+  int between = kBetween;
+  callback_state_.compare_exchange_strong(between, kAbandoned);
+  return Lost();
+}
+
+bool SdlToneOutput::Stalled() const {
+  const uint64_t give_up_ms =
+      std::max<uint64_t>(kGiveUpAfterMs, uint64_t{kGiveUpBuffers} * 1000 * buffer_samples_ /
+                                             static_cast<uint64_t>(renderer_->SampleRateHz()));
+  return NowNanoseconds() - last_callback_ns_.load() > give_up_ms * 1000000;
+}
+
+bool SdlToneOutput::DeviceGone() const {
+  return sdl_.GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
 }
 
 void SdlToneOutput::FillBuffer(void* self, uint8_t* stream, int bytes) {
   // Mono signed 16-bit in the machine's byte order, as asked for; SDL converts if it must.
-  int16_t* samples = reinterpret_cast<int16_t*>(stream);
-  static_cast<SdlToneOutput*>(self)->renderer_->Render(samples, static_cast<size_t>(bytes) / 2);
+  static_cast<SdlToneOutput*>(self)->Fill(reinterpret_cast<int16_t*>(stream),
+                                          static_cast<size_t>(bytes) / 2);
+}
+
+void SdlToneOutput::Fill(int16_t* out, size_t count) {
+  int between = kBetween;
+  if (!callback_state_.compare_exchange_strong(between, kRendering)) {
+    std::fill(out, out + count, int16_t{0});  // given up: the queue is the silent clock's now
+    return;
+  }
+  if (silent_samples_ >= park_after_samples_) SleepWhileSilent();
+  // The clock runs about a buffer ahead, so that the player, woken in a last tick, can append
+  // before the next buffer needs the part after it; a tick less, so that a highlight the player
+  // shows then is early by less. It may wait for the player half the buffer's time.
+  const size_t tick_samples = static_cast<size_t>(TickStartSample(1, renderer_->SampleRateHz()));
+  const size_t buffer = std::max<size_t>(count, static_cast<size_t>(buffer_samples_));
+  const size_t lookahead = buffer > tick_samples ? buffer - tick_samples : 0;
+  const int64_t budget_ns =
+      static_cast<int64_t>(count) * 1000000000 / renderer_->SampleRateHz() / 2;
+  renderer_->Render(out, count, lookahead, budget_ns);
+  silent_samples_ = renderer_->Idle() ? silent_samples_ + count : 0;
+  silence_between_parts_.store(renderer_->SilenceBetweenPartsSamples());
+  first_start_.store(renderer_->FirstPartStartSample());
+  latest_start_.store(renderer_->LatestPartStartSample());
+  latest_end_.store(renderer_->LatestPartEndSample());
+  samples_rendered_.fetch_add(count);
+  last_callback_ns_.store(NowNanoseconds());
+  callback_state_.store(kBetween);
+}
+
+void SdlToneOutput::SleepWhileSilent() {
+  for (;;) {
+    // The count is read before the look, so a Start in between is not slept through.
+    const uint32_t wake_count = wake_count_.load();
+    if (!renderer_->Idle() || closing_.load()) break;
+    wake_count_.wait(wake_count);
+  }
+  silent_samples_ = 0;
 }

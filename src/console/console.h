@@ -50,6 +50,9 @@ class Console {
   // that polls without waiting sleep while a pass leaves everything as it was.
   void WaitWhileIdle();
   void Beep();
+  // Shows the terminal everything printed so far (writes nothing when nothing changed): for the
+  // waits the console does not see, as while a note plays.
+  void Present();
 
   const Framebuffer& Screen() const { return screen_; }
   int CursorRow() const { return row_; }

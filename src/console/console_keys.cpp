@@ -28,6 +28,10 @@ void Console::PresentIfChanged() {
   terminal_.Present(screen_, now.row, now.column, now.cursor_visible);
 }
 
+void Console::Present() {
+  PresentIfChanged();
+}
+
 InputEvent::Kind Console::ReadOneEvent(int timeout_ms) {
   InputEvent event = terminal_.ReadEvent(timeout_ms);
   switch (event.kind) {

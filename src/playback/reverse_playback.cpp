@@ -1,28 +1,15 @@
 #include <string>
-#include <string_view>
 
 #include "console/console.h"
 #include "console/screen.h"
 #include "playback/cell_highlight.h"
 #include "playback/playback.h"
-#include "playback/song_sound.h"
-#include "playback/stop_key.h"
+#include "playback/playback_loop.h"
 #include "song/program.h"
 #include "song/song_string.h"
-#include "sound/music_player.h"
 #include "text/number_text.h"
 
 namespace {
-
-constexpr std::string_view kDownStep = "<    ";
-constexpr std::string_view kUpStep = ">    ";
-
-// Played backwards, a step down must be taken up and a step up down to pass the same octaves.
-std::string Reversed(const std::string& cell) {
-  if (cell == kDownStep) return std::string(kUpStep);
-  if (cell == kUpStep) return std::string(kDownStep);
-  return cell;
-}
 
 // Walks the cells' places from the end of the song towards the top left corner.
 class BackwardPlaces {
@@ -54,41 +41,34 @@ void ReversePlayback(Program& program) {
   Console& console = program.console;
   const std::string& song = program.SongString;
   const int16_t width = program.CellWidth;
-  const int cells = CellCount(song, width);
-  const int length = static_cast<int>(song.size());
-  const bool can_sound = CanSound(song);
-  StopKey stop_key(console);
-  for (;;) {
-    // The octave a forward play ends in when every octave change is a step from octave 1.
-    float start_octave = 1;
+  const std::string down_step = "<" + std::string(width - 1, ' ');
+  const std::string up_step = ">" + std::string(width - 1, ' ');
+  // The octave a forward play ends in when every octave change is a step from octave 1.
+  float start_octave = 1;
+  PlaybackPass pass;
+  BackwardPlaces places(static_cast<int>(song.size()), width);
+  for (int i = CellCount(song, width); i >= 1; --i) {
+    std::string cell = CellAt(song, i, width);
+    // Played backwards, a step down must be taken up and a step up down to pass the same octaves.
+    if (cell == down_step) {
+      start_octave -= 1;
+      cell = up_step;
+    } else if (cell == up_step) {
+      start_octave += 1;
+      cell = down_step;
+    }
+    places.Step();
+    pass.cells.push_back({cell, places.Row(), places.Column()});
+  }
+  pass.draw = [&] {
     console.ClearScreen();
     console.SetForeground(kSongColour);
     console.MoveCursor(1, 1);
-    BackwardPlaces drawn(length, width);
-    for (int i = cells; i >= 1; --i) {
-      const std::string cell = CellAt(song, i, width);
-      if (cell == kDownStep) start_octave -= 1;
-      if (cell == kUpStep) start_octave += 1;
-      drawn.Step();
-      console.MoveCursor(drawn.Row(), drawn.Column());
-      console.PrintLine(Reversed(cell));
+    for (const PlacedCell& cell : pass.cells) {
+      console.MoveCursor(cell.row, cell.column);
+      console.PrintLine(cell.text);
     }
-    program.player.PlayMusicString("O" + NumberText(start_octave));
-    if (cells == 0) {
-      stop_key.Await();
-      console.SetForeground(kPlayedColour);
-      return;
-    }
-    CellHighlight highlight(console);
-    BackwardPlaces played(length, width);
-    for (int i = cells; i >= 1; --i) {
-      const std::string cell = Reversed(CellAt(song, i, width));
-      program.player.PlayMusicString(cell);
-      played.Step();
-      highlight.Move(cell, played.Row(), played.Column());
-      if (stop_key.Pressed()) return;
-    }
-    // Nothing sounds and every pass draws the same: sleep until input instead of spinning.
-    if (!can_sound) console.WaitWhileIdle();
-  }
+  };
+  pass.start_text = "O" + NumberText(start_octave);
+  RunPlayback(program, pass);
 }

@@ -13,8 +13,7 @@ class ErrorTrap;
 class SongRescue;
 
 struct Program {
-  Program(Console& console_in, MusicPlayer& player_in, Random& random_in, ErrorTrap& trap_in)
-      : console(console_in), player(player_in), random(random_in), trap(trap_in) {}
+  Program(Console& console_in, MusicPlayer& player_in, Random& random_in, ErrorTrap& trap_in);
 
   Console& console;
   MusicPlayer& player;

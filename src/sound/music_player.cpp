@@ -25,7 +25,13 @@ void MusicPlayer::PlayMusicString(std::string_view text) {
   const bool done = ForegroundDone();
   if (queued) output_.Start();
   if (state_.mode == PlayerState::Mode::Background || done) return;
-  WaitUntil([this] { return ForegroundDone(); });
+  // The output may run through a whole last tick between two looks: a last tick that began with
+  // at most one note part waiting counts as well.
+  const ToneQueue::LastTick before = queue_.LatestLastTick();
+  WaitUntil([this, before] {
+    const ToneQueue::LastTick latest = queue_.LatestLastTick();
+    return ForegroundDone() || (latest != before && queue_.WaitingAt(latest) <= 1);
+  });
 }
 
 bool MusicPlayer::Carry(const MusicCommand& command) {
@@ -94,6 +100,7 @@ void MusicPlayer::QueueRest(int length, int dots) {
 }
 
 void MusicPlayer::Append(const TonePart& part) {
+  ++parts_queued_;
   while (!queue_.TryAppend(part)) {
     // Full: wait for a part to end (an idle output must be set going to end one). The slot frees
     // when the next part is taken just after, so wait for both.
@@ -110,10 +117,16 @@ bool MusicPlayer::ForegroundDone() const {
 
 template <typename Done>
 void MusicPlayer::WaitUntil(Done done) {
+  bool told = false;
   for (;;) {
     // Progress is read before the test, so a change between the two cannot be slept through.
     const uint32_t seen = queue_.Progress();
     if (done()) return;
+    if (!told && before_wait_) {
+      told = true;
+      before_wait_();
+      continue;  // that took time: look again before sleeping
+    }
     output_.WaitForProgress(seen);
   }
 }

@@ -5,12 +5,13 @@
 // waits on it.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "sound/player_state.h"
 #include "sound/tone_part.h"
+#include "sound/tone_queue.h"
 
-class ToneQueue;
 class ToneOutput;
 struct MusicCommand;
 
@@ -24,6 +25,11 @@ class MusicPlayer {
   // sounding is in its last tick. Virtual so that tests can record what the program sends.
   virtual void PlayMusicString(std::string_view text);
   const PlayerState& State() const { return state_; }
+  // Parts ever queued: a caller tells from it whether its texts sounded anything.
+  uint64_t PartsQueued() const { return parts_queued_; }
+  // Called each time the player is about to sleep (a foreground wait, a full queue), so that the
+  // screen can show what was printed before: the sleep is the time to write it, not its end.
+  void SetBeforeWait(std::function<void()> before_wait) { before_wait_ = std::move(before_wait); }
 
  private:
   // Returns true when it queued anything.
@@ -38,4 +44,6 @@ class MusicPlayer {
   ToneQueue& queue_;
   ToneOutput& output_;
   PlayerState state_;
+  uint64_t parts_queued_ = 0;
+  std::function<void()> before_wait_;
 };

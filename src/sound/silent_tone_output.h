@@ -15,7 +15,8 @@ class ToneQueue;
 
 class SilentToneOutput final : public ToneOutput {
  public:
-  explicit SilentToneOutput(ToneQueue& queue);
+  // Carries on from `from` when another output hands its clock over.
+  explicit SilentToneOutput(ToneQueue& queue, const SequencerPosition& from = {});
   ~SilentToneOutput() override;
   SilentToneOutput(const SilentToneOutput&) = delete;
   SilentToneOutput& operator=(const SilentToneOutput&) = delete;

@@ -13,6 +13,8 @@ class SquareSynth {
 
   explicit SquareSynth(int sample_rate_hz);
 
+  // How long before a sound's end it must know whether another sound follows.
+  int RampSamples() const { return ramp_samples_; }
   // A part begins that lasts `samples` samples; frequency 0 is silence.
   void BeginPart(double frequency_hz, uint64_t samples);
   // The next `count` samples of the part. `sound_follows` tells whether the part after this one

@@ -1,5 +1,7 @@
 #include "sound/tone_queue.h"
 
+#include "sound/futex.h"
+
 // The audio callback takes parts through these; a lock inside them could stall it.
 static_assert(std::atomic<uint64_t>::is_always_lock_free &&
               std::atomic<uint32_t>::is_always_lock_free);
@@ -19,12 +21,24 @@ ToneQueue::Counters ToneQueue::ReadCounters() const {
   return {note_parts_appended_ - taken, static_cast<uint32_t>(state)};
 }
 
+ToneQueue::LastTick ToneQueue::LatestLastTick() const {
+  const uint64_t word = last_tick_.load();
+  return {static_cast<uint32_t>(word >> 32), static_cast<uint32_t>(word)};
+}
+
+bool ToneQueue::AwaitProgress(uint32_t seen, int timeout_ms) const {
+  return FutexWait(progress_, seen, timeout_ms < 0 ? -1 : int64_t{timeout_ms} * 1000000);
+}
+
 bool ToneQueue::Take(TonePart& part) {
   const uint64_t head = head_.load(std::memory_order_relaxed);
   if (head == tail_.load()) return false;
   part = slots_[head % kCapacity];
-  const uint32_t taken = static_cast<uint32_t>(output_state_.load(std::memory_order_relaxed) >> 32);
-  PublishOutputState(taken + (part.kind == TonePart::Kind::Note ? 1 : 0), part.duration_ticks);
+  const uint32_t taken =
+      static_cast<uint32_t>(output_state_.load(std::memory_order_relaxed) >> 32) +
+      (part.kind == TonePart::Kind::Note ? 1 : 0);
+  PublishOutputState(taken, part.duration_ticks);
+  if (part.duration_ticks == 1) LastTickBegins(taken);
   head_.store(head + 1);
   MoveOn();
   return true;
@@ -39,7 +53,10 @@ void ToneQueue::CountDown(uint32_t ticks_left) {
   const uint32_t taken = static_cast<uint32_t>(output_state_.load(std::memory_order_relaxed) >> 32);
   PublishOutputState(taken, ticks_left);
   // The foreground wait ends in a part's last tick; other ticks wake nobody.
-  if (ticks_left == 1) MoveOn();
+  if (ticks_left == 1) {
+    LastTickBegins(taken);
+    MoveOn();
+  }
 }
 
 void ToneQueue::EndPart() {
@@ -53,7 +70,12 @@ void ToneQueue::PublishOutputState(uint32_t note_parts_taken, uint32_t ticks_lef
   output_state_.store(static_cast<uint64_t>(note_parts_taken) << 32 | ticks_left);
 }
 
+void ToneQueue::LastTickBegins(uint32_t note_parts_taken) {
+  const uint32_t count = static_cast<uint32_t>(last_tick_.load(std::memory_order_relaxed) >> 32);
+  last_tick_.store(static_cast<uint64_t>(count + 1) << 32 | note_parts_taken);
+}
+
 void ToneQueue::MoveOn() {
   progress_.fetch_add(1);
-  progress_.notify_all();
+  FutexWakeAll(progress_);
 }

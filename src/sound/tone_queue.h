@@ -19,17 +19,32 @@ class ToneQueue {
     uint32_t waiting_note_parts;  // note parts appended and not yet started
     uint32_t ticks_left;          // of the part now sounding, 0 when nothing sounds
   };
+  // The latest moment a part's last tick began: how many such moments there have been, and how
+  // many note parts had been taken then. An output may run many ticks between two looks of the
+  // player (a sound card renders a buffer at a time), so a last tick can begin and end unseen;
+  // this keeps it.
+  struct LastTick {
+    uint32_t count;
+    uint32_t note_parts_taken;
+    bool operator==(const LastTick&) const = default;
+  };
 
   // Player thread.
   bool TryAppend(const TonePart& part);  // false when the queue is full
   // Both counters as one consistent snapshot: they change together when a part is taken.
   Counters ReadCounters() const;
+  LastTick LatestLastTick() const;
+  // Note parts that were waiting at that moment, counting every part appended so far.
+  uint32_t WaitingAt(const LastTick& moment) const {
+    return note_parts_appended_ - moment.note_parts_taken;
+  }
   // Parts the output has finished holding.
   uint64_t PartsEnded() const { return parts_ended_.load(); }
   // Moves on whenever a part starts or ends and when the part now sounding reaches its last tick.
   uint32_t Progress() const { return progress_.load(); }
-  // Blocks until Progress() differs from `seen`.
-  void AwaitProgress(uint32_t seen) const { progress_.wait(seen); }
+  // Blocks until Progress() differs from `seen`, or for at most `timeout_ms` (-1: no limit);
+  // false when the time ran out.
+  bool AwaitProgress(uint32_t seen, int timeout_ms = -1) const;
 
   // Output thread.
   // Removes the front part and makes it the part now sounding; false when the queue is empty.
@@ -46,6 +61,7 @@ class ToneQueue {
 
  private:
   void PublishOutputState(uint32_t note_parts_taken, uint32_t ticks_left);
+  void LastTickBegins(uint32_t note_parts_taken);
   void MoveOn();  // bumps the progress count and wakes the waiting player
 
   std::array<TonePart, kCapacity> slots_{};  // slot i % kCapacity: written by the player before
@@ -56,6 +72,7 @@ class ToneQueue {
   // Note parts ever taken (high half) and ticks left (low half) in one word, so the player never
   // sees a part counted as started without its ticks: output.
   std::atomic<uint64_t> output_state_{0};
+  std::atomic<uint64_t> last_tick_{0};    // LastTick, count in the high half: output
   std::atomic<uint64_t> parts_ended_{0};  // output
   std::atomic<uint32_t> progress_{0};     // output; the player waits on it
 };

@@ -1,7 +1,11 @@
 #include "rendering_tone_output.h"
 
 void RenderingToneOutput::WaitForProgress(uint32_t) {
-  RenderTick();
+  if (buffer_samples_ == 0) {
+    RenderTick();
+  } else {
+    RenderBuffer();
+  }
 }
 
 void RenderingToneOutput::RenderTick() {
@@ -10,6 +14,12 @@ void RenderingToneOutput::RenderTick() {
   renderer_.Render(samples_.data() + start, samples_.size() - start);
 }
 
+void RenderingToneOutput::RenderBuffer() {
+  const size_t start = samples_.size();
+  samples_.resize(start + buffer_samples_);
+  renderer_.Render(samples_.data() + start, buffer_samples_, buffer_samples_);
+}
+
 void RenderingToneOutput::RunUntilIdle() {
-  while (!renderer_.Idle()) RenderTick();
+  while (!renderer_.Idle()) WaitForProgress(0);
 }

@@ -215,33 +215,41 @@ TEST(Playback, EmptySongWaitsForAKey) {
   }
 }
 
-// The pass's redraw is on the terminal while the note before it still sounds, so writing it out
-// cannot hold up the next note.
-TEST(Playback, ForwardRedrawIsShownBeforeThePassIsSent) {
-  Fixture f(kExample);
-  std::string shown_row;
-  std::vector<int> shown_colours;
-  f.player.on_send = [&](int count) {
-    if (count != 6) return;  // "O1 L4 T125" of the second pass
-    shown_row = f.terminal.RowText(1);
-    for (int column = 1; column <= 20; ++column)
-      shown_colours.push_back(f.terminal.ForegroundAt(1, column));
-    f.terminal.AddKeys("x");
-  };
-  f.Play(true);
-  EXPECT_EQ(shown_row, TrimRight(kExample));
-  EXPECT_EQ(shown_colours, std::vector<int>(20, 8));
+// Every wait of the player shows what was printed before it, in the editor too: the second of
+// two notes typed at once waits for the first, and the first's cell is on the terminal by then.
+TEST(Playback, PlayerShowsTheScreenBeforeItWaits) {
+  ProgramFixture f;
+  f.program.SongString = "T125 ";
+  f.console.PrintLine("before the wait");
+  f.player.PlayMusicString("c");
+  EXPECT_NE(f.terminal.RowText(1).find("before the wait"), 0u) << "nothing waited yet";
+  f.console.PrintLine("second");
+  f.player.PlayMusicString("d");
+  EXPECT_EQ(TrimRight(f.terminal.RowText(2)), "second");
 }
 
 // A song that sounds nothing would spin through identical passes, writing to the terminal on each;
 // it sleeps until input instead. Here the key comes only after a pause, which no poll gets past.
+// Whether a pass sounded anything is what it queued: cells that hold the letters of notes and
+// pauses but queue nothing sleep too.
 TEST(Playback, SilentSongSleepsUntilInput) {
-  for (const bool forward : {true, false}) {
-    Fixture f(Song({"T125 ", ">    "}), "<wait>x");
-    EXPECT_NO_THROW(f.Play(forward)) << forward;
-    // A pass or two until the frame stops changing (the first clears in another colour).
-    EXPECT_LT(f.player.sent.size(), 20u) << forward;
-    EXPECT_LT(f.terminal.PresentCount(), 10) << forward;
+  const std::string songs[] = {
+      Song({"T125 ", ">    "}),
+      Song({"T125 ", "MN   ", "ML   ", "MS   ", "MF   ", "P0   ", "O3   ", "L8   ", "T200 ",
+            "     ", "<    ", ">    "}),
+      Song({"T125 ", "MB   ", "P0   "}),
+  };
+  for (const std::string& song : songs) {
+    for (const bool forward : {true, false}) {
+      SCOPED_TRACE(song + (forward ? " forwards" : " backwards"));
+      Fixture f(song, "<wait>x");
+      EXPECT_NO_THROW(f.Play(forward));
+      // A pass or two until the frame stops changing (the first clears in another colour), each
+      // pass a frame a cell at most.
+      const size_t cells = song.size() / 5;
+      EXPECT_LT(f.player.sent.size(), 4 * (cells + 1));
+      EXPECT_LT(size_t(f.terminal.PresentCount()), 3 * (cells + 2));
+    }
   }
 }
 

@@ -3,27 +3,41 @@
 // never looks at the clock.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/sdl_tone_output.h"
 #include "audio/startup_tone_output.h"
 #include "manual_tone_output.h"
+#include "rendering_tone_output.h"
 #include "sound/music_player.h"
 #include "sound/silent_tone_output.h"
 #include "sound/tone_queue.h"
 #include "wait_until_silent.h"
 
 namespace {
+
+// The tick clock runs a buffer ahead of the samples: what it has finished still has to be rendered.
+void WaitForTheRenderedTail(const SdlToneOutput& output) {
+  const uint64_t until = output.SamplesRendered() + 2 * output.BufferSamples();
+  while (output.SamplesRendered() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
 
 std::vector<int16_t> ReadSamples(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -76,6 +90,7 @@ TEST_F(DiskDriver, CapturedSoundHasThePitchesAndLengthsOfTheString) {
     MusicPlayer player(queue, *output);
     player.PlayMusicString(text);
     WaitUntilSilent(queue, *output);
+    WaitForTheRenderedTail(*output);
   }  // closing the device finishes the file
   EXPECT_EQ(rate_hz, 48000);
   const std::vector<int16_t> samples = ReadSamples(path_);
@@ -127,6 +142,62 @@ TEST_F(DiskDriver, CapturedSoundHasThePitchesAndLengthsOfTheString) {
     if (silence_follows) {
       EXPECT_FALSE(audible(to + kSlack, to + kSlack + 20)) << where;
     }
+  }
+}
+
+// Trimmed of the silence before the first sound and after the last.
+std::vector<int16_t> FromFirstToLastSound(std::vector<int16_t> samples) {
+  samples.erase(samples.begin(),
+                std::find_if(samples.begin(), samples.end(), [](int16_t v) { return v != 0; }));
+  while (!samples.empty() && samples.back() == 0) samples.pop_back();
+  return samples;
+}
+
+// One cell at a time in the foreground, as playback sends them: notes in all three
+// articulations, dots, rests and cells that queue nothing. With 256-sample buffers the shortest
+// notes; with 4096 (85 ms) sixteenths, about two thirds of a buffer each. (Shorter notes need the
+// player to answer several last ticks within one buffer, which a busy machine cannot promise.)
+std::vector<std::string> Cells(const char* length) {
+  std::vector<std::string> cells = {"MF O1 L4 T125", "T255 "};
+  const std::string l = length;
+  const std::string pattern[] = {"C" + l, "D" + l + ".", "MS",    "E" + l, "F" + l,        ">",
+                                 "P" + l, "ML",          "G" + l, "A" + l, "B" + l + "..", "<",
+                                 "MN",    "N30"};
+  for (int i = 0; i < 120; ++i) cells.push_back(pattern[i % std::size(pattern)]);
+  return cells;
+}
+
+TEST_F(DiskDriver, ForegroundNotesJoinAsOnATickClockWithEveryBufferSize) {
+  for (const auto& [buffer, length] : {std::pair{"256", "64"}, std::pair{"4096", "16"}}) {
+    SCOPED_TRACE(std::string("buffer of ") + buffer);
+    const std::vector<std::string> cells = Cells(length);
+    std::vector<int16_t> expected;
+    {
+      ToneQueue queue;
+      RenderingToneOutput output(queue, 48000);
+      MusicPlayer player(queue, output);
+      for (const std::string& cell : cells) player.PlayMusicString(cell);
+      output.RunUntilIdle();
+      expected = FromFirstToLastSound(output.Samples());
+    }
+    setenv("SDL_AUDIO_SAMPLES", buffer, 1);
+    {
+      ToneQueue queue;
+      std::string error;
+      std::unique_ptr<SdlToneOutput> output = SdlToneOutput::Open(queue, {}, error);
+      unsetenv("SDL_AUDIO_SAMPLES");
+      ASSERT_TRUE(output) << error;
+      EXPECT_EQ(output->BufferSamples(), std::stoi(buffer));
+      MusicPlayer player(queue, *output);
+      for (const std::string& cell : cells) player.PlayMusicString(cell);
+      WaitUntilSilent(queue, *output);
+      WaitForTheRenderedTail(*output);
+    }
+    const std::vector<int16_t> captured = FromFirstToLastSound(ReadSamples(path_));
+    ASSERT_EQ(captured.size(), expected.size()) << "silence was let in between parts";
+    const auto differ = std::mismatch(captured.begin(), captured.end(), expected.begin());
+    EXPECT_EQ(differ.first, captured.end())
+        << "first differing sample " << (differ.first - captured.begin());
   }
 }
 
@@ -204,6 +275,68 @@ TEST_F(DiskDriver, StartupTakesARealDriverAndHasNothingToSay) {
   player.PlayMusicString("T255 L64 C");
   WaitUntilSilent(queue, output);
   EXPECT_EQ(output.NoSoundReason(), "");
+}
+
+// A disk driver writing into a FIFO that nobody reads blocks in its opening for ever: the program
+// goes on with the silent clock after a while instead of freezing at its first note.
+TEST_F(DiskDriver, OpeningThatBlocksFallsBackToTheSilentClock) {
+  const std::string fifo = directory_ + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  setenv("SDL_DISKAUDIOFILE", fifo.c_str(), 1);
+  // In a process of its own, which leaves with the opening still blocked.
+  EXPECT_EXIT(
+      {
+        ToneQueue queue;
+        StartupToneOutput output(queue);
+        MusicPlayer player(queue, output);
+        player.PlayMusicString("T255 L64 C D E");
+        WaitUntilSilent(queue, output);
+        if (queue.PartsEnded() != 3u) _exit(2);
+        if (output.NoSoundReason().find("did not open") == std::string::npos) _exit(3);
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  unlink(fifo.c_str());
+}
+
+// A device that stops asking for samples in the middle of a song (here the reader of the FIFO
+// stops reading, so the driver blocks in its write): the waits do not hang, the song plays on
+// at the same tick timing on the silent clock, and the loss is reported. In a process of its own:
+// the lost device stays open for good, and SDL with it.
+TEST_F(DiskDriver, DeviceThatStopsCallingBackHandsOverToTheSilentClock) {
+  const std::string fifo = directory_ + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  setenv("SDL_DISKAUDIOFILE", fifo.c_str(), 1);
+  EXPECT_EXIT(
+      {
+        std::atomic<bool> stop_reading{false};
+        std::thread reading([&] {
+          // Left open at the end: closing would end the stuck write with SIGPIPE.
+          const int reader = open(fifo.c_str(), O_RDONLY);
+          char buffer[4096];
+          while (!stop_reading.load() && read(reader, buffer, sizeof buffer) > 0) {
+          }
+        });
+        ToneQueue queue;
+        StartupToneOutput output(queue);
+        MusicPlayer player(queue, output);
+        player.PlayMusicString("T255 L64 C");
+        WaitUntilSilent(queue, output);
+        if (!output.NoSoundReason().empty()) _exit(2);
+        stop_reading.store(true);
+        reading.join();              // the pipe fills and the driver's write blocks
+        constexpr int kNotes = 400;  // about 4 s, a pipe's worth and far more
+        for (int i = 0; i < kNotes; ++i) player.PlayMusicString(i % 2 ? "C" : "E");
+        WaitUntilSilent(queue, output);
+        // Sixty-fourths at T255 have no gap: one part a note.
+        if (queue.PartsEnded() != 1u + kNotes) _exit(3);
+        if (output.SoundLostReason().find("stopped taking samples") == std::string::npos) {
+          _exit(4);
+        }
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  unlink(fifo.c_str());
 }
 
 // A bench or test may want the dummy driver's timing on purpose.

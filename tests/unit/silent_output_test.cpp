@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "sound/music_player.h"
 #include "sound/silent_tone_output.h"
@@ -24,7 +25,9 @@ TEST(SilentToneOutput, PlaysEverythingFallsAsleepAndWakesForTheNextCall) {
   WaitUntilSilent(queue, output);
   EXPECT_EQ(queue.PartsEnded(), 104u);
 
-  // Asleep now; a new call wakes the clock, and the silence before it is counted.
+  // Asleep now (the last part's end wakes this thread while the clock still looks at the queue:
+  // let a few ticks of silence pass); a new call wakes the clock, and the silence is counted.
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const uint64_t idle_before = output.IdleTicksBetweenParts();
   player.PlayMusicString("C");
   WaitUntilSilent(queue, output);

@@ -1,0 +1,29 @@
+#include "playback/playback_loop.h"
+
+#include "console/console.h"
+#include "playback/cell_highlight.h"
+#include "song/program.h"
+#include "sound/music_player.h"
+
+void RunPlayback(Program& program, const PlaybackPass& pass) {
+  Console& console = program.console;
+  for (;;) {
+    pass.draw();
+    const uint64_t parts_before = program.player.PartsQueued();
+    program.player.PlayMusicString(pass.start_text);
+    if (pass.cells.empty()) {
+      console.WaitForKey();  // no cell, so no key read of its own
+      console.SetForeground(kPlayedColour);
+      return;
+    }
+    CellHighlight highlight(console);
+    for (const PlacedCell& cell : pass.cells) {
+      program.player.PlayMusicString(cell.text);
+      highlight.Move(cell.text, cell.row, cell.column);
+      if (!console.PollKey().empty()) return;
+    }
+    // A pass that sounded nothing waited for nothing, and the next draws the same frames: sleep
+    // until input instead of spinning.
+    if (program.player.PartsQueued() == parts_before) console.WaitWhileIdle();
+  }
+}
