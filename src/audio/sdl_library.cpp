@@ -15,36 +15,24 @@ struct Loaded {
   std::string error;
 };
 
-template <typename Function>
-bool Resolve(void* handle, const char* name, Function& function, std::string& error) {
-  function = reinterpret_cast<Function>(dlsym(handle, name));
-  if (!function) error = std::string("no ") + name + " in " + kLibraryName;
-  return function != nullptr;
-}
-
 Loaded Load() {
   Loaded loaded;
-  // Never closed: SDL's threads and handlers may outlive any point at which it could be.
-  void* handle = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
-  if (!handle) {
-    const char* why = dlerror();
-    loaded.error = why ? why : std::string("cannot load ") + kLibraryName;
-    return loaded;
-  }
+  void* handle = OpenSdl(loaded.error);
+  if (!handle) return loaded;
   SdlLibrary& sdl = loaded.library;
   std::string& error = loaded.error;
-  loaded.ok = Resolve(handle, "SDL_LogSetOutputFunction", sdl.LogSetOutputFunction, error) &&
-              Resolve(handle, "SDL_SetHint", sdl.SetHint, error) &&
-              Resolve(handle, "SDL_InitSubSystem", sdl.InitSubSystem, error) &&
-              Resolve(handle, "SDL_QuitSubSystem", sdl.QuitSubSystem, error) &&
-              Resolve(handle, "SDL_WasInit", sdl.WasInit, error) &&
-              Resolve(handle, "SDL_Quit", sdl.Quit, error) &&
-              Resolve(handle, "SDL_GetError", sdl.GetError, error) &&
-              Resolve(handle, "SDL_GetCurrentAudioDriver", sdl.GetCurrentAudioDriver, error) &&
-              Resolve(handle, "SDL_OpenAudioDevice", sdl.OpenAudioDevice, error) &&
-              Resolve(handle, "SDL_PauseAudioDevice", sdl.PauseAudioDevice, error) &&
-              Resolve(handle, "SDL_CloseAudioDevice", sdl.CloseAudioDevice, error) &&
-              Resolve(handle, "SDL_GetAudioDeviceStatus", sdl.GetAudioDeviceStatus, error);
+  loaded.ok = ResolveSdl(handle, "SDL_LogSetOutputFunction", sdl.LogSetOutputFunction, error) &&
+              ResolveSdl(handle, "SDL_SetHint", sdl.SetHint, error) &&
+              ResolveSdl(handle, "SDL_InitSubSystem", sdl.InitSubSystem, error) &&
+              ResolveSdl(handle, "SDL_QuitSubSystem", sdl.QuitSubSystem, error) &&
+              ResolveSdl(handle, "SDL_WasInit", sdl.WasInit, error) &&
+              ResolveSdl(handle, "SDL_Quit", sdl.Quit, error) &&
+              ResolveSdl(handle, "SDL_GetError", sdl.GetError, error) &&
+              ResolveSdl(handle, "SDL_GetCurrentAudioDriver", sdl.GetCurrentAudioDriver, error) &&
+              ResolveSdl(handle, "SDL_OpenAudioDevice", sdl.OpenAudioDevice, error) &&
+              ResolveSdl(handle, "SDL_PauseAudioDevice", sdl.PauseAudioDevice, error) &&
+              ResolveSdl(handle, "SDL_CloseAudioDevice", sdl.CloseAudioDevice, error) &&
+              ResolveSdl(handle, "SDL_GetAudioDeviceStatus", sdl.GetAudioDeviceStatus, error);
   return loaded;
 }
 
@@ -59,4 +47,19 @@ const SdlLibrary* LoadSdlLibrary(std::string& error) {
     return nullptr;
   }
   return &loaded.library;
+}
+
+void* OpenSdl(std::string& error) {
+  void* handle = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = dlerror();
+    error = why ? why : std::string("cannot load ") + kLibraryName;
+  }
+  return handle;
+}
+
+void* SdlSymbol(void* handle, const char* name, std::string& error) {
+  void* address = dlsym(handle, name);
+  if (!address) error = std::string("no ") + name + " in " + kLibraryName;
+  return address;
 }

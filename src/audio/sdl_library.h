@@ -25,3 +25,14 @@ struct SdlLibrary {
 
 // Loads the library once for the whole run and keeps it; null with `error` set when it cannot.
 const SdlLibrary* LoadSdlLibrary(std::string& error);
+
+// For tables of SDL's other functions (the window's): the library, opened once for the run and
+// never closed (SDL's threads and handlers may outlive any point at which it could be), or null
+// with `error` set; and one function of it looked up, false with `error` set when it is missing.
+void* OpenSdl(std::string& error);
+void* SdlSymbol(void* handle, const char* name, std::string& error);
+template <typename Function>
+bool ResolveSdl(void* handle, const char* name, Function& function, std::string& error) {
+  function = reinterpret_cast<Function>(SdlSymbol(handle, name, error));
+  return function != nullptr;
+}
