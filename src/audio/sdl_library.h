@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <mutex>
 #include <string>
 
 struct SdlLibrary {
@@ -31,6 +32,30 @@ const SdlLibrary* LoadSdlLibrary(std::string& error);
 // with `error` set; and one function of it looked up, false with `error` set when it is missing.
 void* OpenSdl(std::string& error);
 void* SdlSymbol(void* handle, const char* name, std::string& error);
+// A table of SDL's functions, filled once for the whole run by `resolve`; null with `error` set
+// when SDL or one of the functions is missing.
+template <typename Table>
+const Table* LoadSdlTable(bool (*resolve)(void* handle, Table& table, std::string& error),
+                          std::string& error) {
+  struct Loaded {
+    Table table{};
+    bool ok = false;
+    std::string error;
+  };
+  static std::once_flag once;
+  static Loaded loaded;
+  std::call_once(once, [resolve] {
+    if (void* handle = OpenSdl(loaded.error)) {
+      loaded.ok = resolve(handle, loaded.table, loaded.error);
+    }
+  });
+  if (!loaded.ok) {
+    error = loaded.error;
+    return nullptr;
+  }
+  return &loaded.table;
+}
+
 template <typename Function>
 bool ResolveSdl(void* handle, const char* name, Function& function, std::string& error) {
   function = reinterpret_cast<Function>(SdlSymbol(handle, name, error));
