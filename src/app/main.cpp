@@ -61,11 +61,12 @@ std::vector<std::string> RescueDirectories() {
   return directories;
 }
 
-// What a signal that ends the program does before the terminal's handler lets it end: no
-// half-saved file stays behind, and the song is kept.
+// What a signal that ends the program does first, before the terminal is touched, since a
+// terminal that has stopped reading may hold up what follows: no half-saved file stays behind,
+// and the song is kept. The rescue file is named once the terminal is back.
 void OnEndingSignal() {
   RemovePendingTemporaryFile();
-  SongRescue::WriteAndReport();
+  SongRescue::Write();
 }
 
 // The full-screen program: the main menu, or the editor with the song the command line names.
@@ -92,7 +93,7 @@ int RunFullScreen(const CommandLine& command) {
   }
   QuietStderr quiet_stderr;
   SongRescue rescue(RescueDirectories(), quiet_stderr.Fd());
-  SetLastActOnSignal(OnEndingSignal);
+  SetActsOnSignal(OnEndingSignal, SongRescue::WriteAndReport);
   ToneQueue queue;
   StartupToneOutput output(queue);
   ProgramEnd ending{0};
