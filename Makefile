@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 PROGRAM_PACKAGES := cmake ninja-build g++ pkg-config libncurses-dev libsdl2-dev zlib1g-dev \
                     console-setup-linux console-data
 TEST_PACKAGES := clang libclang-rt-14-dev libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev \
-                 sox man-db groff-base libx11-dev libxtst-dev libxdamage-dev xvfb xdotool \
+                 sox man-db groff-base mandoc libx11-dev libxtst-dev libxdamage-dev xvfb xdotool \
                  x11-apps xterm evilwm
 CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 # The project's own builds: every test and benchmark, and warnings are errors.

@@ -24,9 +24,21 @@ warnings=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$page" 2>&1 >/dev/null)
 if [ -n "$warnings" ]; then
   echo "man -l warns:"; echo "$warnings"; exit 1
 fi
+if command -v mandoc >/dev/null; then
+  lint=$(mandoc -Tlint "$page" 2>&1) || { echo "mandoc -Tlint:"; echo "$lint"; exit 1; }
+fi
 text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man -l "$page" 2>/dev/null)
 for heading in NAME SYNOPSIS OPTIONS KEYS FILES ENVIRONMENT "EXIT STATUS"; do
   echo "$text" | grep -q "^$heading" || { echo "the page has no $heading"; exit 1; }
+done
+# What the page must tell: both screens, what chooses the display and the sound, the rescue
+# files, and every exit status the program's own help names.
+for word in --window --terminal DISPLAY WAYLAND_DISPLAY SDL_AUDIO_SAMPLES pelastus.mus; do
+  echo "$text" | grep -qe "$word" || { echo "the page does not name $word"; exit 1; }
+done
+for status in $("$stage/usr/local/bin/lurutin" --help | sed -n '/^Exit status/,$p' |
+                grep -o '[0-9][0-9]* [a-z]' | cut -d' ' -f1); do
+  echo "$text" | grep -qE "^ +$status( |$)" || { echo "the page lacks exit status $status"; exit 1; }
 done
 
 desktop="$stage/usr/local/share/applications/lurutin.desktop"

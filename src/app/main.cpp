@@ -44,6 +44,8 @@ constexpr std::string_view kNoSoundTitle = "Lurutin (ei \x84\x84nt\x84)";
 
 // The editor with the song in place of a new one, as the editor's "3" leaves it.
 void EditOpenedSong(Program& program, const SongArgument& song) {
+  // Green, as the main menu leaves it for the editor and its help page.
+  program.console.SetForeground(2);
   StartEditor(program);
   program.SongString = song.song;
   program.SongFileName = song.name;
@@ -169,11 +171,9 @@ int main(int argc, char** argv) {
   const CommandLine command = ParseCommandLine(arguments);
   switch (command.action) {
     case CommandLine::Action::kHelp:
-      std::fputs(UsageText().c_str(), stdout);
-      return 0;
+      return PrintOnStandardOutput(UsageText());
     case CommandLine::Action::kVersion:
-      std::fputs(VersionText().c_str(), stdout);
-      return 0;
+      return PrintOnStandardOutput(VersionText());
     case CommandLine::Action::kError:
       std::fprintf(stderr, "lurutin: %s\n%.*s\n", command.error.c_str(),
                    static_cast<int>(kUsageHint.size()), kUsageHint.data());

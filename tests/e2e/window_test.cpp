@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "../unit/songfile_test_files.h"
 #include "captured_sound.h"
 #include "page_texts.h"
 #include "terminal_session.h"
@@ -301,6 +302,36 @@ TEST(Window, PlaybackHighlightMoves) {
                s.ForegroundAt(1, 6) == 2 && s.ForegroundAt(1, 11) == 2;
       },
       "the editor back in green"));
+  window.Keys({"4"});
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+}
+
+// `lurutin --window SONG` draws the editor and its help page in green, as the menu's way in does.
+TEST(Window, EditorOpenedFromTheCommandLineIsGreen) {
+  SKIP_WITHOUT_X_TOOLS();
+  ScratchDirectory scratch;
+  const std::string song = scratch.Path() + "/laulu.mus";
+  WriteBytes(song, "T140 C4   D8   \r\n");
+  WindowOptions options;
+  options.arguments = {"--window", song};
+  WindowSession window(options);
+  auto all_green = [](const WindowScreen& screen) {
+    for (int row = 1; row <= 50; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        const SeenCell& cell = screen.At(row, column);
+        if (cell.character != ' ' && cell.character != 0 && cell.foreground != 2) return false;
+      }
+    }
+    return true;
+  };
+  ASSERT_TRUE(window.WaitForRow(10, "597" + kCountSuffix));
+  ASSERT_TRUE(window.WaitForRow(1, "T140 C4   D8"));
+  EXPECT_TRUE(window.WaitUntil(all_green, "the editor in green"));
+  window.Keys({"1"});
+  ASSERT_TRUE(window.WaitForScreen(kHelpRows));
+  EXPECT_TRUE(window.WaitUntil(all_green, "the help page in green"));
+  window.Keys({"x"});
+  ASSERT_TRUE(window.WaitForRow(10, "597" + kCountSuffix));
   window.Keys({"4"});
   EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
 }
