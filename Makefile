@@ -27,7 +27,7 @@ FUZZ_TEST_RUNS ?= 20000
 FUZZ_RUNS ?= 10000000
 FUZZ_MAX_LEN ?= 512
 
-.PHONY: deps test-deps build build-tests run screenshots test test-plain test-sanitized test-thread \
+.PHONY: deps test-deps build build-tests run screenshots icons deb test test-plain test-sanitized test-thread \
         test-fuzz build-fuzz fuzz bench install uninstall clean
 
 # $(call install-packages,LIST): installs those packages of LIST that are missing.
@@ -53,8 +53,10 @@ build: deps
 	@$(CONFIGURE) -S . -B $(BUILD_DIR) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target lurutin
 
+# Started in songs/, which git ignores, so that saved and rescued songs stay out of the sources.
 run: build
-	@./$(BUILD_DIR)/lurutin
+	@mkdir -p songs
+	@cd songs && $(abspath $(BUILD_DIR))/lurutin
 
 build-tests: test-deps
 	@$(TEST_CONFIGURE) -S . -B $(BUILD_DIR) >/dev/null
@@ -76,6 +78,10 @@ uninstall:
 # The README's pictures of the window, drawn by the window's own code.
 screenshots: build-tests
 	@./$(BUILD_DIR)/lurutin_screenshots docs
+
+# The icon files in data/icons, drawn from the VGA font by the window's own code.
+icons: build-tests
+	@./$(BUILD_DIR)/lurutin_icons data/icons
 
 # Every test; then all of them again under AddressSanitizer and UndefinedBehaviorSanitizer, the
 # threaded ones under ThreadSanitizer, and a short run of every fuzz target over its corpus.

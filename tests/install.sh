@@ -1,6 +1,7 @@
 #!/bin/sh
-# The install rules into a scratch DESTDIR: the program, its manual page and its desktop entry and
-# nothing else; the page renders without a warning; make uninstall takes them all away again.
+# The install rules into a scratch DESTDIR: the program, its manual page, its desktop entry, its
+# icons and AppStream metainfo and nothing else; the page renders without a warning; make
+# uninstall takes them all away again.
 # Usage: install.sh SOURCE_DIR BUILD_DIR
 set -eu
 source_dir=$1
@@ -11,7 +12,10 @@ trap 'rm -rf "$stage"' EXIT
 DESTDIR="$stage" cmake --install "$build_dir" --prefix /usr/local >/dev/null
 expected="./usr/local/bin/lurutin
 ./usr/local/share/applications/lurutin.desktop
-./usr/local/share/man/man1/lurutin.1"
+$(cd "$source_dir/data" && find icons -type f | sed 's|^|./usr/local/share/|')
+./usr/local/share/man/man1/lurutin.1
+./usr/local/share/metainfo/fi.lurutin.Lurutin.metainfo.xml"
+expected=$(echo "$expected" | LC_ALL=C sort)
 found=$(cd "$stage" && find . ! -type d | LC_ALL=C sort)
 if [ "$found" != "$expected" ]; then
   echo "installed files:"; echo "$found"; exit 1
