@@ -95,12 +95,12 @@ void StartEditor(Program& program) {
 [[noreturn]] void EditorLoop(Program& program) {
   Console& console = program.console;
   for (;;) {
-    const std::string key = console.PollKey();
-    RunKeyCommand(program, Key::FromText(key));
+    const Key key = console.PollKey();
+    RunKeyCommand(program, key);
     RedrawEditor(program);
     UpdateRescueCopy(program);
     // One key per pass, so a key read means another may be waiting. Otherwise the pass only
     // redrew: sleep unless that changed the screen, as the guard's pass after a 601st cell does.
-    if (key.empty()) console.WaitWhileIdle();
+    if (key.IsNone()) console.WaitWhileIdle();
   }
 }

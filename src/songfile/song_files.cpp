@@ -24,10 +24,10 @@ std::string ChooseFileKind(Console& console) {
   console.PrintLine("2) .bas");
   console.PrintLine("3) .txt");
   for (;;) {
-    const std::string key = console.WaitForKey();
-    if (key == "1") return ".mus";
-    if (key == "2") return ".bas";
-    if (key == "3") return ".txt";
+    const Key key = console.WaitForKey();
+    if (key == KeyNamed("1")) return ".mus";
+    if (key == KeyNamed("2")) return ".bas";
+    if (key == KeyNamed("3")) return ".txt";
   }
 }
 
