@@ -49,6 +49,9 @@ void ScriptedTerminal::AddKeys(std::string_view keys) {
       script_.push_back({Kind::Wait, {}, {}});
     } else if (name == "shift") {
       script_.push_back({Kind::Event, {InputEvent::Kind::ModifierPress, {}, {}}, {}});
+    } else if (name.substr(0, 5) == "text:") {
+      script_.push_back(
+          {Kind::Event, {InputEvent::Kind::Text, {}, std::string(name.substr(5))}, {}});
     } else if (name.substr(0, 7) == "resize:") {
       script_.push_back(
           {Kind::Resize, {InputEvent::Kind::Resize, {}, {}}, SizeNamed(name.substr(7))});

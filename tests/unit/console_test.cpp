@@ -295,6 +295,36 @@ TEST(ConsoleKeys, WaitForKeyTakesAWaitingKeyFirst) {
   EXPECT_THROW(console.WaitForKey(), ScriptEnd);
 }
 
+// Typed text comes as one event of many characters, each a key of its own in the queue.
+TEST(ConsoleKeys, TypedTextIsQueuedByteByByte) {
+  ScriptedTerminal terminal("<text:ab\x84><wait><text:cd>");
+  Console console(terminal);
+  EXPECT_EQ(console.PollKey().Text(), "a");
+  EXPECT_EQ(console.PollKey().Text(), "b");
+  EXPECT_EQ(console.PollKey().Text(), "\x84");
+  EXPECT_EQ(console.PollKey().Text(), "");
+  console.WaitKeyPress();  // typed text is a new press
+  EXPECT_EQ(console.PollKey().Text(), "c");
+  EXPECT_EQ(console.WaitForKey().Text(), "d");
+
+  // The queue limit counts characters, not events: one refused run, one beep.
+  ScriptedTerminal paste("<text:" + std::string(Console::kKeyQueueLimit + 10, 'x') + "><wait>z");
+  Console pasted(paste);
+  std::size_t taken = 0;
+  while (!pasted.PollKey().IsNone()) ++taken;
+  EXPECT_EQ(taken, Console::kKeyQueueLimit);
+  EXPECT_EQ(paste.BeepCount(), 1);
+  EXPECT_EQ(pasted.WaitForKey().Text(), "z");
+
+  // Typed on under the size notice, it waits for the screen to come back.
+  ScriptedTerminal small("<wait><text:kj><resize:80x50>", {80, 25});
+  Console console_small(small);
+  console_small.SetScreenSize(80, 50);
+  EXPECT_EQ(small.SizeNoticeCount(), 1);
+  EXPECT_EQ(console_small.PollKey().Text(), "k");
+  EXPECT_EQ(console_small.PollKey().Text(), "j");
+}
+
 TEST(ConsolePresent, OnlyWhenSomethingChanged) {
   ScriptedTerminal terminal;
   Console console(terminal);
