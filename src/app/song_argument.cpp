@@ -3,13 +3,12 @@
 #include <cctype>
 #include <string_view>
 
+#include "song/song_string.h"
 #include "songfile/song_layouts.h"
 #include "songfile/text_file.h"
 #include "text/basic_error.h"
 
 namespace {
-
-constexpr int16_t kCellWidth = 5;  // the editor's, which it sets when it starts
 
 // The ending in lower case when it names a kind; any case is taken, as names typed on other
 // systems come in capitals.
