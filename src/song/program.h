@@ -25,7 +25,7 @@ struct Program {
   std::string SongString;  // the song: cells of CellWidth characters, the tempo cell first
   int16_t CellWidth = kCellWidth;
   std::string SongFileName;  // as typed, without extension
-  std::string FileKind;      // ".mus", ".bas" or ".txt"
+  std::string FileKind;      // the ending of a song file kind (songfile/file_kinds.h)
   float NoteLength = 4;      // the editor's settings
   float CurrentOctave = 1;
 
