@@ -73,6 +73,12 @@ void OnEndingSignal() {
 struct Screen {
   std::optional<TerminalRestore> window_signals;
   std::unique_ptr<Terminal> terminal;
+
+  // The terminal is put back before the last lines go to it; the window stays until the sound
+  // output has ended, as SDL's video outlives its audio.
+  void PutTerminalBack() {
+    if (!window_signals) terminal.reset();
+  }
 };
 
 // Takes over the screen the command line chose; 0, or the status after saying why it could not.
@@ -106,8 +112,6 @@ int OpenScreen(CommandLine::Screen asked, Screen& screen) {
 struct RunEnd {
   ProgramEnd ending{0};
   std::optional<TerminalSize> refused_size;
-  std::string no_sound_reason;
-  std::string sound_lost_reason;
 };
 
 // The title; the sound device opens on a thread of its own, and the title tells when it did not.
@@ -119,10 +123,9 @@ void WireScreen(Terminal& terminal, StartupToneOutput& output) {
   });
 }
 
-// The main menu, or the editor with the song the command line names, until the program ends.
-RunEnd RunProgram(Terminal& terminal, const std::optional<SongArgument>& song, SongRescue& rescue) {
-  ToneQueue queue;
-  StartupToneOutput output(queue);
+// The program on the screen until it ends.
+RunEnd RunProgram(Terminal& terminal, ToneQueue& queue, StartupToneOutput& output,
+                  SongRescue& rescue, const std::optional<SongArgument>& song) {
   WireScreen(terminal, output);
   Console console(terminal);
   ErrorTrap trap(console);
@@ -139,12 +142,11 @@ RunEnd RunProgram(Terminal& terminal, const std::optional<SongArgument>& song, S
   // Written while signals still find the terminal's handlers; named once the screen is back.
   if (!end.ending.last_words.empty()) SongRescue::Write();
   end.refused_size = console.RefusedSize();
-  end.no_sound_reason = output.NoSoundReason();
-  end.sound_lost_reason = output.SoundLostReason();
   return end;
 }
 
-void ReportEnd(const RunEnd& end) {
+// What stays on standard error; true when the sound was lost.
+bool ReportEnd(const RunEnd& end, StartupToneOutput& output) {
   // The alternate screen took the ending's words with it; they stay here.
   for (const std::string& line : end.ending.last_words) std::fprintf(stderr, "%s\n", line.c_str());
   SongRescue::Report(STDERR_FILENO);
@@ -155,15 +157,15 @@ void ReportEnd(const RunEnd& end) {
       std::fprintf(stderr, "lurutin: `lurutin --window` shows the screen in a window\n");
     }
   }
-  if (!end.no_sound_reason.empty()) {
-    std::fprintf(stderr, "lurutin: ran without sound: %s\n", end.no_sound_reason.c_str());
+  if (const std::string reason = output.NoSoundReason(); !reason.empty()) {
+    std::fprintf(stderr, "lurutin: ran without sound: %s\n", reason.c_str());
   }
-  if (!end.sound_lost_reason.empty()) {
-    std::fprintf(stderr, "lurutin: sound was lost: %s\n", end.sound_lost_reason.c_str());
-  }
+  const std::string lost = output.SoundLostReason();
+  if (!lost.empty()) std::fprintf(stderr, "lurutin: sound was lost: %s\n", lost.c_str());
+  return !lost.empty();
 }
 
-// The full-screen program. The sound output ends before the screen: SDL's audio before its video.
+// The full-screen program: the main menu, or the editor with the song the command line names.
 int RunFullScreen(const CommandLine& command) {
   std::optional<SongArgument> song;
   if (!command.song_path.empty()) {
@@ -176,21 +178,22 @@ int RunFullScreen(const CommandLine& command) {
   QuietStderr quiet_stderr;
   SongRescue rescue(RescueDirectories(), quiet_stderr.Fd());
   SetLastActOnSignal(OnEndingSignal);
+  ToneQueue queue;
+  StartupToneOutput output(queue);
   RunEnd end;
   try {
-    end = RunProgram(*screen.terminal, song, rescue);
+    end = RunProgram(*screen.terminal, queue, output, rescue, song);
   } catch (const std::exception& error) {
     SongRescue::Write();
-    screen.terminal.reset();
+    screen.PutTerminalBack();
     quiet_stderr.Restore();
     std::fprintf(stderr, "lurutin: internal error: %s\n", error.what());
     SongRescue::Report(STDERR_FILENO);
     return kInternalErrorStatus;
   }
-  screen.terminal.reset();
+  screen.PutTerminalBack();
   quiet_stderr.Restore();
-  ReportEnd(end);
-  if (!end.sound_lost_reason.empty()) {
+  if (ReportEnd(end, output)) {
     // The lost device's thread may hold a C library file lock for ever (SDL's disk driver writes
     // through stdio), and the usual exit flushes every file: leave without it.
     std::fflush(stdout);
