@@ -81,7 +81,7 @@ uninstall:
 
 # The README's pictures of the window, drawn by the window's own code.
 screenshots: build-tests
-	@./$(BUILD_DIR)/lurutin_screenshots docs
+	@./$(BUILD_DIR)/lurutin_screenshots doc
 
 # The icon files in data/icons, drawn from the VGA font by the window's own code.
 icons: build-tests

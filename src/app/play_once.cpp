@@ -20,6 +20,7 @@
 #include "sound/music_player.h"
 #include "sound/timeline_tone_output.h"
 #include "sound/tone_queue.h"
+#include "sound/wait_until_silent.h"
 
 namespace {
 
@@ -35,14 +36,6 @@ double PassSeconds(const std::string& settings, const std::vector<PassString>& p
   PlayPass(player, settings, pass);
   clock.RunUntilIdle();
   return static_cast<double>(clock.EndTick()) * kSecondsPerTick;
-}
-
-void WaitUntilSilent(ToneQueue& queue, ToneOutput& output) {
-  for (;;) {
-    const uint32_t seen = queue.Progress();
-    if (queue.Empty() && queue.ReadCounters().ticks_left == 0) return;
-    output.WaitForProgress(seen);
-  }
 }
 
 // Draws the line every tenth of a second from a thread of its own while the pass plays: the

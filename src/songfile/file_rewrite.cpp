@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <limits>
 
-#include "songfile/file_io.h"
 #include "songfile/os_errors.h"
+#include "system/file_io.h"
 #include "text/basic_error.h"
 
 namespace {

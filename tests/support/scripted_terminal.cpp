@@ -15,11 +15,11 @@ constexpr long kEmptyReadLimit = 1'000'000;
   throw std::invalid_argument("unknown key name in script: <" + std::string(name) + ">");
 }
 
-std::string KeyText(std::string_view name) {
-  if (name == "lt") return "<";
+Key KeyOfName(std::string_view name) {
+  if (name == "lt") return Key::Byte('<');
   const std::optional<Key> key = Key::Parse(name);
   if (!key) BadScript(name);
-  return key->Text();
+  return *key;
 }
 
 TerminalSize SizeNamed(std::string_view dimensions) {
@@ -39,16 +39,18 @@ void ScriptedTerminal::AddKeys(std::string_view keys) {
   using Kind = Step::Kind;
   using EventKind = InputEvent::Kind;
   // Each step filled in place: GCC 12 takes a braced Step holding a string for uninitialized.
-  auto add = [this](Kind kind, EventKind event, std::string key = {}, TerminalSize size = {}) {
+  auto add = [this](Kind kind, EventKind event, Key key = {}, std::string text = {},
+                    TerminalSize size = {}) {
     Step& step = script_.emplace_back();
     step.kind = kind;
     step.event.kind = event;
-    step.event.key = std::move(key);
+    step.event.key = key;
+    step.event.text = std::move(text);
     step.size = size;
   };
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (keys[i] != '<') {
-      add(Kind::Event, EventKind::Key, std::string(1, keys[i]));
+      add(Kind::Event, EventKind::Key, Key::Byte(static_cast<uint8_t>(keys[i])));
       continue;
     }
     const std::size_t close = keys.find('>', i);
@@ -59,10 +61,12 @@ void ScriptedTerminal::AddKeys(std::string_view keys) {
       add(Kind::Wait, EventKind::None);
     } else if (name == "shift") {
       add(Kind::Event, EventKind::ModifierPress);
+    } else if (name.substr(0, 5) == "text:") {
+      add(Kind::Event, EventKind::Text, {}, std::string(name.substr(5)));
     } else if (name.substr(0, 7) == "resize:") {
-      add(Kind::Resize, EventKind::Resize, {}, SizeNamed(name.substr(7)));
+      add(Kind::Resize, EventKind::Resize, {}, {}, SizeNamed(name.substr(7)));
     } else {
-      add(Kind::Event, EventKind::Key, KeyText(name));
+      add(Kind::Event, EventKind::Key, KeyOfName(name));
     }
   }
 }

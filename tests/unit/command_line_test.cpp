@@ -85,4 +85,9 @@ TEST(CommandLineUsage, ListsEveryOptionOnce) {
   }
 }
 
+// The song kinds the help names are those a song argument may have, in the words the help uses.
+TEST(CommandLineUsage, NamesTheSongKindsTheCommandLineTakes) {
+  EXPECT_NE(UsageText().find("with SONG (a .mus, .txt or .bas file)\n"), std::string::npos);
+}
+
 }  // namespace
