@@ -24,7 +24,7 @@
 #include "song/program.h"
 #include "song/song_rescue.h"
 #include "songfile/rescue_copy.h"
-#include "songfile/save_signals.h"
+#include "system/file_signals.h"
 #include "sound/music_player.h"
 #include "sound/tone_queue.h"
 #include "terminal/ncurses_terminal.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "songfile/save_signals.h"
+#include "system/file_signals.h"
 #include "songfile/text_file.h"
 #include "songfile_test_files.h"
 

@@ -1,4 +1,4 @@
-#include "songfile/file_io.h"
+#include "system/file_io.h"
 
 #include <unistd.h>
 

@@ -1,13 +1,13 @@
 #pragma once
 
-// The new file a save writes before it takes the old one's place. It gets a random name in the
+// The new file written before it takes the old one's place. It gets a random name in the
 // directory of the file it replaces, so nobody can take its name beforehand, and it is readable
 // by its owner alone until it is given its final mode. Until it is put in place or removed, a
-// signal that ends the program can remove it (RemovePendingTemporaryFile in save_signals.h).
+// signal that ends the program can remove it (RemovePendingTemporaryFile in file_signals.h).
 
 #include <string>
 
-#include "songfile/file_descriptor.h"
+#include "system/file_descriptor.h"
 
 class TemporaryFile {
  public:
