@@ -46,8 +46,7 @@ uint64_t CheckedDataBytes(uint64_t sample_count) {
 }  // namespace
 
 WavWriter::WavWriter(const std::string& path, int sample_rate_hz, uint64_t sample_count)
-    : sample_count_(sample_count),
-      file_(path, kHeaderBytes + CheckedDataBytes(sample_count)) {
+    : sample_count_(sample_count), file_(path, kHeaderBytes + CheckedDataBytes(sample_count)) {
   file_.Write(WavHeader(sample_rate_hz, static_cast<uint32_t>(sample_count * 2)));
   buffer_.reserve(kBufferBytes);
 }

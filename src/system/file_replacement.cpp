@@ -76,9 +76,8 @@ bool FileReplacement::StartNewFile() {
   way_ = Way::kNewFile;
   if (target_.kind == ReplaceTarget::Kind::kMissing) return true;
   struct stat made {};
-  if (fstat(new_file_.Fd(), &made) != 0 ||
-      (made.st_gid != target_.info.st_gid &&
-       fchown(new_file_.Fd(), -1, target_.info.st_gid) != 0)) {
+  if (fstat(new_file_.Fd(), &made) != 0 || (made.st_gid != target_.info.st_gid &&
+                                            fchown(new_file_.Fd(), -1, target_.info.st_gid) != 0)) {
     new_file_.Remove();
     return false;
   }

@@ -14,7 +14,7 @@ struct ReplaceTarget {
     kStream,  // a FIFO or a character device (a terminal among them): written into, never replaced
   };
   Kind kind = Kind::kMissing;
-  std::string path;      // a regular file's with links resolved: a link is written through
+  std::string path;     // a regular file's with links resolved: a link is written through
   struct stat info {};  // of the existing file
 };
 

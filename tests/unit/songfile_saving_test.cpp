@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "system/file_signals.h"
 #include "songfile/text_file.h"
 #include "songfile_test_files.h"
+#include "system/file_signals.h"
 
 // The saves' flushes and cuts pass through here, so a test can act at the very moment one of
 // them is made: send a signal, or fail it as a faulty disk would.
