@@ -75,7 +75,7 @@ uninstall:
 
 # The README's pictures of the window, drawn by the window's own code.
 screenshots: build-tests
-	@./$(BUILD_DIR)/lurutin_screenshots docs
+	@./$(BUILD_DIR)/lurutin_screenshots doc
 
 # Every test; then all of them again under AddressSanitizer and UndefinedBehaviorSanitizer, the
 # threaded ones under ThreadSanitizer, and a short run of every fuzz target over its corpus.

@@ -29,11 +29,11 @@
 #include "playback/playback.h"
 #include "song/error_trap.h"
 #include "song/program.h"
+#include "song/random.h"
 #include "song/song_string.h"
 #include "sound/music_player.h"
 #include "sound/tone_queue.h"
 #include "terminal/ncurses_terminal.h"
-#include "text/random.h"
 
 namespace {
 

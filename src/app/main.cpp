@@ -22,15 +22,15 @@
 #include "editor/editor.h"
 #include "song/error_trap.h"
 #include "song/program.h"
-#include "song/song_rescue.h"
+#include "song/random.h"
 #include "songfile/rescue_copy.h"
+#include "songfile/song_rescue.h"
 #include "sound/music_player.h"
 #include "sound/tone_queue.h"
 #include "system/file_signals.h"
 #include "terminal/ncurses_terminal.h"
 #include "terminal/terminal_check.h"
 #include "terminal/terminal_restore.h"
-#include "text/random.h"
 #include "window/sdl_window_terminal.h"
 
 namespace {

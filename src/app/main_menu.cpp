@@ -9,9 +9,9 @@
 #include "pages/pages.h"
 #include "song/error_trap.h"
 #include "song/program.h"
+#include "song/random.h"
+#include "system/clock.h"
 #include "text/basic_error.h"
-#include "text/clock.h"
-#include "text/random.h"
 #include "text/text.h"
 
 namespace {

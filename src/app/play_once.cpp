@@ -16,6 +16,7 @@
 #include "sound/music_player.h"
 #include "sound/timeline_tone_output.h"
 #include "sound/tone_queue.h"
+#include "sound/wait_until_silent.h"
 
 namespace {
 
@@ -31,14 +32,6 @@ double PassSeconds(const std::string& settings, const std::vector<PassString>& p
   PlayPass(player, settings, pass);
   clock.RunUntilIdle();
   return static_cast<double>(clock.EndTick()) * kSecondsPerTick;
-}
-
-void WaitUntilSilent(ToneQueue& queue, ToneOutput& output) {
-  for (;;) {
-    const uint32_t seen = queue.Progress();
-    if (queue.Empty() && queue.ReadCounters().ticks_left == 0) return;
-    output.WaitForProgress(seen);
-  }
 }
 
 }  // namespace

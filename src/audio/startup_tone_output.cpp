@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "audio/sdl_tone_output.h"
-#include "sound/signal_block.h"
 #include "sound/silent_tone_output.h"
+#include "system/signal_block.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "console/console.h"
 #include "editor/setting_commands.h"
 #include "song/program.h"
+#include "song/random.h"
 #include "song/song_string.h"
 #include "sound/music_player.h"
 #include "text/number_text.h"
-#include "text/random.h"
 #include "text/text.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "songfile/file_name_rules.h"
 #include "songfile/os_errors.h"
+#include "system/file_io.h"
 #include "text/basic_error.h"
 
 namespace {

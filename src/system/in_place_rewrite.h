@@ -5,9 +5,9 @@
 // directory the user may not write, no room for a second file). The space for the new content is
 // taken before the first old byte is overwritten, and the file is cut to its new length only once
 // the new content is written and flushed, so a full disk or a file-size limit leaves the old file
-// as it was. From the first byte written to the cut every signal is held back, so a signal ends
-// the program with the old content or the whole new one, never a mix. Every step gives 0, or the
-// errno of its failure.
+// as it was. From the first byte written to the cut the program's signals are held back, so a
+// signal ends the program with the old content or the whole new one, never a mix. Every step gives
+// 0, or the errno of its failure.
 
 #include <sys/types.h>
 
@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
-#include "system/all_signals_blocked.h"
 #include "system/file_descriptor.h"
+#include "system/signal_block.h"
 
 class InPlaceRewrite {
  public:
@@ -47,5 +47,5 @@ class InPlaceRewrite {
   off_t old_size_ = 0;
   off_t written_ = 0;
   std::optional<std::string> old_bytes_;
-  std::optional<AllSignalsBlocked> blocked_;
+  std::optional<ProgramSignalsBlocked> blocked_;
 };

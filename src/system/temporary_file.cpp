@@ -10,8 +10,8 @@
 #include <cstring>
 #include <utility>
 
-#include "system/all_signals_blocked.h"
 #include "system/file_signals.h"
+#include "system/signal_block.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ int TemporaryFile::Create(const std::string& directory) {
   Remove();
   std::string path = directory + kNamePattern;
   if (path.size() >= sizeof g_pending.path) return ENAMETOOLONG;
-  const AllSignalsBlocked blocked;
+  const ProgramSignalsBlocked blocked;
   const int fd = mkostemps(path.data(), kPatternSuffixLength, O_CLOEXEC);
   if (fd < 0) return errno;
   file_.Reset(fd);
@@ -55,7 +55,7 @@ int TemporaryFile::Create(const std::string& directory) {
 int TemporaryFile::MoveTo(const std::string& target) {
   int error = 0;
   {
-    const AllSignalsBlocked blocked;
+    const ProgramSignalsBlocked blocked;
     if (rename(path_.c_str(), target.c_str()) == 0) {
       if (registered_) g_pending.armed = false;
       registered_ = false;
@@ -71,7 +71,7 @@ int TemporaryFile::MoveTo(const std::string& target) {
 void TemporaryFile::Remove() {
   file_.Close();
   if (path_.empty()) return;
-  const AllSignalsBlocked blocked;
+  const ProgramSignalsBlocked blocked;
   unlink(path_.c_str());
   if (registered_) g_pending.armed = false;
   registered_ = false;

@@ -1,6 +1,6 @@
 #include "window/sdl_video_library.h"
 
-#include "audio/sdl_library.h"
+#include "sdl/sdl_library.h"
 
 namespace {
 

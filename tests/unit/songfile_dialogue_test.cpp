@@ -8,12 +8,12 @@
 #include "scripted_terminal.h"
 #include "song/error_trap.h"
 #include "song/program.h"
+#include "song/random.h"
 #include "songfile/song_files.h"
 #include "songfile_test_files.h"
 #include "sound/music_player.h"
 #include "sound/tone_output.h"
 #include "sound/tone_queue.h"
-#include "text/random.h"
 
 namespace {
 

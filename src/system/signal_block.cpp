@@ -1,4 +1,4 @@
-#include "sound/signal_block.h"
+#include "system/signal_block.h"
 
 #include <pthread.h>
 

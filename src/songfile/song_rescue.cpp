@@ -1,4 +1,4 @@
-#include "song/song_rescue.h"
+#include "songfile/song_rescue.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "sound/futex.h"
+#include "system/futex.h"
 
 #include <linux/futex.h>
 #include <sys/syscall.h>
