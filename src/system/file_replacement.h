@@ -41,7 +41,6 @@ class FileReplacement {
   int Open(const std::string& path, const ReplaceRules& rules);
   // Writes to an open descriptor the caller keeps, such as standard output.
   void UseStream(int fd);
-  Way WayTaken() const { return way_; }
   // Announces the content's length, before the first Write.
   int Begin(uint64_t size_bytes);
   int Write(std::string_view bytes);

@@ -18,9 +18,7 @@ class TemporaryFile {
 
   // Creates the file in `directory`; 0, or the errno of the failure.
   int Create(const std::string& directory);
-  bool Exists() const { return !path_.empty(); }
   int Fd() const { return file_.Get(); }
-  const std::string& Path() const { return path_; }
   // Closes the descriptor; 0, or close's errno. The file stays until MoveTo or Remove.
   int CloseFile() { return file_.Close(); }
   // Renames the file to `target`, replacing what is there; 0, or rename's errno, after which the
