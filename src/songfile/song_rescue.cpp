@@ -11,7 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "text/bounded_write.h"
+#include "system/bounded_write.h"
 
 namespace {
 

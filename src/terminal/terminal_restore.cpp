@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "text/bounded_write.h"
+#include "system/bounded_write.h"
 
 namespace {
 

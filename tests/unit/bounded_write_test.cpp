@@ -1,7 +1,7 @@
 // Writing from a signal handler to a terminal that may have stopped reading: everything while
 // there is room, giving up when none comes, and the descriptor left as it was.
 
-#include "text/bounded_write.h"
+#include "system/bounded_write.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "text/bounded_write.h"
+#include "system/bounded_write.h"
 
 #include <fcntl.h>
 #include <poll.h>
