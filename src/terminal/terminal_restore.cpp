@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "system/file_io.h"
+
 namespace {
 
 // Every signal whose default action ends the process, except SIGKILL, which cannot be caught,
@@ -55,18 +57,9 @@ alignas(16) char g_signal_stack[64 * 1024];
 static_assert(std::atomic<bool>::is_always_lock_free, "handlers need lock-free flags");
 static_assert(std::atomic<void (*)()>::is_always_lock_free, "handlers need a lock-free pointer");
 
-void WriteFully(int fd, const char* bytes, size_t length) {
-  size_t written = 0;
-  while (written < length) {
-    const ssize_t n = write(fd, bytes + written, length - written);
-    if (n <= 0 && errno != EINTR) break;
-    if (n > 0) written += static_cast<size_t>(n);
-  }
-}
-
 void RestoreAndDie(int signal_number) {
   if (g_restore.armed.exchange(false)) {
-    WriteFully(g_restore.output_fd, g_restore.bytes, g_restore.length);
+    WriteAll(g_restore.output_fd, {g_restore.bytes, g_restore.length});
     tcsetattr(g_restore.input_fd, TCSANOW, &g_restore.modes);
   }
   if (void (*act)() = g_restore.last_act.load()) act();
@@ -85,7 +78,7 @@ void Suspend(int) {
   const int saved_errno = errno;
   const bool armed = g_restore.armed && g_restore.resume_armed;
   if (armed) {
-    WriteFully(g_restore.output_fd, g_restore.bytes, g_restore.length);
+    WriteAll(g_restore.output_fd, {g_restore.bytes, g_restore.length});
     tcsetattr(g_restore.input_fd, TCSADRAIN, &g_restore.modes);
   }
   // Stop as the signal would have without a handler, then come back to this handler.
@@ -103,7 +96,7 @@ void Suspend(int) {
   sigaction(SIGTSTP, &own, nullptr);
   if (armed) {
     tcsetattr(g_restore.input_fd, TCSADRAIN, &g_restore.program_modes);
-    WriteFully(g_restore.output_fd, g_restore.resume_bytes, g_restore.resume_length);
+    WriteAll(g_restore.output_fd, {g_restore.resume_bytes, g_restore.resume_length});
     NoteResize(SIGWINCH);
   }
   errno = saved_errno;
