@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "system/file_io.h"
 
@@ -118,7 +119,7 @@ TerminalRestore::TerminalRestore() {
   int fds[2];
   if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
     g_restore.installed = false;
-    throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    throw std::system_error(errno, std::generic_category(), "pipe");
   }
   resize_read_fd_ = fds[0];
   g_restore.resize_write_fd = fds[1];
