@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "audio/quiet_alsa.h"
-#include "sdl/sdl_library.h"
+#include "audio/sdl_audio_library.h"
 #include "sound/tone_queue.h"
 #include "system/clock.h"
 #include "system/signal_block.h"
@@ -23,12 +23,12 @@ constexpr int kWaitSliceMs = 50;
 // SDL logs a line of its own now and then (the disk driver does on opening); the screen is ours.
 void DiscardLog(void*, int, SDL_LogPriority, const char*) {}
 
-std::string SdlError(const SdlLibrary& sdl) {
+std::string SdlError(const SdlAudioLibrary& sdl) {
   const char* error = sdl.GetError();
   return error && *error ? error : "unknown error";
 }
 
-void QuitAudio(const SdlLibrary& sdl) {
+void QuitAudio(const SdlAudioLibrary& sdl) {
   sdl.QuitSubSystem(SDL_INIT_AUDIO);
   if (sdl.WasInit(0) == 0) sdl.Quit();
 }
@@ -39,7 +39,7 @@ std::unique_ptr<SdlToneOutput> SdlToneOutput::Open(ToneQueue& queue, const Optio
                                                    std::string& error) {
   // SDL starts its threads in here; they keep this thread's mask.
   const ProgramSignalsBlocked blocked;
-  const SdlLibrary* sdl = LoadSdlLibrary(error);
+  const SdlAudioLibrary* sdl = LoadSdlAudioLibrary(error);
   if (!sdl) return nullptr;
   sdl->LogSetOutputFunction(DiscardLog, nullptr);
   QuietAlsaMessages();
