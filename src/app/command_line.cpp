@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "songfile/file_kinds.h"
+
 namespace {
 
 using Action = CommandLine::Action;
@@ -152,7 +154,9 @@ std::string UsageText() {
       "\n"
       "A one-voice square-wave music composer for an 80 x 50 character screen: a terminal\n"
       "of that size, or a window of its own (the default where there is no terminal).\n"
-      "Without SONG it starts at the main menu; with SONG (a .mus, .txt or .bas file)\n"
+      "Without SONG it starts at the main menu; with SONG (a " +
+      CommandLineEndings() +
+      " file)\n"
       "it starts in the editor with that song opened.\n"
       "\n"
       "Options:\n";

@@ -54,14 +54,14 @@ void MainMenu(Program& program) {
   for (;;) {
     DrawMenu(console);
     console.WaitKeyPress();
-    const std::string key = console.PollKey();
-    if (key == "1") {
+    const Key key = console.PollKey();
+    if (key == KeyNamed("1")) {
       Editor(program);
-    } else if (key == "2") {
+    } else if (key == KeyNamed("2")) {
       HelpScreen(console);
-    } else if (key == "3") {
+    } else if (key == KeyNamed("3")) {
       CreditsScreen(console);
-    } else if (key == "4" || key == "\x1b") {
+    } else if (key == KeyNamed("4") || key == KeyNamed("Esc")) {
       return;
     }
   }

@@ -41,7 +41,8 @@ void RandomNote(Program& program) {
   Console& console = program.console;
   console.PrintLine(kRandomOctavePrompt);
   console.WaitKeyPress();
-  if (UpperCase(console.PollKey()) == "K") {
+  const Key key = console.PollKey();
+  if (key == KeyNamed("k") || key == KeyNamed("K")) {
     // Drawn in single precision like every other number here; 0 steps down, 2 up.
     const int step = static_cast<int>(program.random.RandomUnit() * 3.0f);
     if (step == 0) OctaveDown(program);

@@ -13,11 +13,11 @@ constexpr long kEmptyReadLimit = 1'000'000;
   throw std::invalid_argument("unknown key name in script: <" + std::string(name) + ">");
 }
 
-std::string KeyText(std::string_view name) {
-  if (name == "lt") return "<";
+Key KeyOfName(std::string_view name) {
+  if (name == "lt") return Key::Byte('<');
   const std::optional<Key> key = Key::Parse(name);
   if (!key) BadScript(name);
-  return key->Text();
+  return *key;
 }
 
 TerminalSize SizeNamed(std::string_view dimensions) {
@@ -37,7 +37,8 @@ void ScriptedTerminal::AddKeys(std::string_view keys) {
   using Kind = Step::Kind;
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (keys[i] != '<') {
-      script_.push_back({Kind::Event, {InputEvent::Kind::Key, std::string(1, keys[i])}, {}});
+      script_.push_back(
+          {Kind::Event, {InputEvent::Kind::Key, Key::Byte(static_cast<uint8_t>(keys[i])), {}}, {}});
       continue;
     }
     const std::size_t close = keys.find('>', i);
@@ -47,11 +48,15 @@ void ScriptedTerminal::AddKeys(std::string_view keys) {
     if (name == "wait") {
       script_.push_back({Kind::Wait, {}, {}});
     } else if (name == "shift") {
-      script_.push_back({Kind::Event, {InputEvent::Kind::ModifierPress, {}}, {}});
+      script_.push_back({Kind::Event, {InputEvent::Kind::ModifierPress, {}, {}}, {}});
+    } else if (name.substr(0, 5) == "text:") {
+      script_.push_back(
+          {Kind::Event, {InputEvent::Kind::Text, {}, std::string(name.substr(5))}, {}});
     } else if (name.substr(0, 7) == "resize:") {
-      script_.push_back({Kind::Resize, {InputEvent::Kind::Resize, {}}, SizeNamed(name.substr(7))});
+      script_.push_back(
+          {Kind::Resize, {InputEvent::Kind::Resize, {}, {}}, SizeNamed(name.substr(7))});
     } else {
-      script_.push_back({Kind::Event, {InputEvent::Kind::Key, KeyText(name)}, {}});
+      script_.push_back({Kind::Event, {InputEvent::Kind::Key, KeyOfName(name), {}}, {}});
     }
   }
 }

@@ -80,4 +80,9 @@ TEST(CommandLineUsage, ListsEveryOptionOnce) {
   EXPECT_EQ(usage.back(), '\n');
 }
 
+// The song kinds the help names are those a song argument may have, in the words the help uses.
+TEST(CommandLineUsage, NamesTheSongKindsTheCommandLineTakes) {
+  EXPECT_NE(UsageText().find("with SONG (a .mus, .txt or .bas file)\n"), std::string::npos);
+}
+
 }  // namespace

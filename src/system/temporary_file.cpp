@@ -1,9 +1,7 @@
-#include "songfile/temporary_file.h"
+#include "system/temporary_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
-#include <pthread.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -12,7 +10,8 @@
 #include <cstring>
 #include <utility>
 
-#include "songfile/save_signals.h"
+#include "system/file_signals.h"
+#include "system/signal_block.h"
 
 namespace {
 
@@ -29,22 +28,6 @@ PendingName g_pending;  // read by a signal handler, which reaches no object
 
 static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler reads the flag");
 
-// Creating or renaming the file and noting it happen as one step as far as a signal can tell.
-class AllSignalsBlocked {
- public:
-  AllSignalsBlocked() {
-    sigset_t all;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &previous_);
-  }
-  ~AllSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  AllSignalsBlocked(const AllSignalsBlocked&) = delete;
-  AllSignalsBlocked& operator=(const AllSignalsBlocked&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
 }  // namespace
 
 void RemovePendingTemporaryFile() {
@@ -55,12 +38,12 @@ int TemporaryFile::Create(const std::string& directory) {
   Remove();
   std::string path = directory + kNamePattern;
   if (path.size() >= sizeof g_pending.path) return ENAMETOOLONG;
-  const AllSignalsBlocked blocked;
+  const ProgramSignalsBlocked blocked;
   const int fd = mkostemps(path.data(), kPatternSuffixLength, O_CLOEXEC);
   if (fd < 0) return errno;
   file_.Reset(fd);
   path_ = std::move(path);
-  // One save at a time is the rule; a second one's file is only removed the ordinary way.
+  // One replacement at a time is the rule; a second one's file is only removed the ordinary way.
   if (!g_pending.armed) {
     std::memcpy(g_pending.path, path_.c_str(), path_.size() + 1);
     g_pending.armed = true;
@@ -72,7 +55,7 @@ int TemporaryFile::Create(const std::string& directory) {
 int TemporaryFile::MoveTo(const std::string& target) {
   int error = 0;
   {
-    const AllSignalsBlocked blocked;
+    const ProgramSignalsBlocked blocked;
     if (rename(path_.c_str(), target.c_str()) == 0) {
       if (registered_) g_pending.armed = false;
       registered_ = false;
@@ -88,7 +71,7 @@ int TemporaryFile::MoveTo(const std::string& target) {
 void TemporaryFile::Remove() {
   file_.Close();
   if (path_.empty()) return;
-  const AllSignalsBlocked blocked;
+  const ProgramSignalsBlocked blocked;
   unlink(path_.c_str());
   if (registered_) g_pending.armed = false;
   registered_ = false;

@@ -1,13 +1,13 @@
 #pragma once
 
-// The new file a save writes before it takes the old one's place. It gets a random name in the
+// The new file written before it takes the old one's place. It gets a random name in the
 // directory of the file it replaces, so nobody can take its name beforehand, and it is readable
 // by its owner alone until it is given its final mode. Until it is put in place or removed, a
-// signal that ends the program can remove it (RemovePendingTemporaryFile in save_signals.h).
+// signal that ends the program can remove it (RemovePendingTemporaryFile in file_signals.h).
 
 #include <string>
 
-#include "songfile/file_descriptor.h"
+#include "system/file_descriptor.h"
 
 class TemporaryFile {
  public:
@@ -18,9 +18,7 @@ class TemporaryFile {
 
   // Creates the file in `directory`; 0, or the errno of the failure.
   int Create(const std::string& directory);
-  bool Exists() const { return !path_.empty(); }
   int Fd() const { return file_.Get(); }
-  const std::string& Path() const { return path_; }
   // Closes the descriptor; 0, or close's errno. The file stays until MoveTo or Remove.
   int CloseFile() { return file_.Close(); }
   // Renames the file to `target`, replacing what is there; 0, or rename's errno, after which the

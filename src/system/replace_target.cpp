@@ -1,4 +1,4 @@
-#include "songfile/save_target.h"
+#include "system/replace_target.h"
 
 #include <fcntl.h>
 #include <sys/xattr.h>
@@ -9,9 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "songfile/file_name_rules.h"
-#include "songfile/os_errors.h"
-#include "text/basic_error.h"
+#include "system/parent_directory.h"
 
 namespace {
 
@@ -23,15 +21,6 @@ bool IsDirectory(const std::string& path) {
 bool IsSymbolicLink(const std::string& path) {
   struct stat info {};
   return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-}
-
-std::string ResolvedPath(const std::string& path) {
-  if (!IsSymbolicLink(path)) return path;
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) RaiseFileError(FileStep::kCreate, errno, path);
-  std::string result(resolved);
-  std::free(resolved);
-  return result;
 }
 
 // Security labels are the system's to give and a new file gets its own; any other attribute
@@ -52,28 +41,40 @@ bool HasOwnAttributes(const std::string& path) {
 
 }  // namespace
 
-SaveTarget InspectSaveTarget(const std::string& path) {
-  SaveTarget target;
-  if (stat(path.c_str(), &target.info) == 0) {
-    if (!S_ISREG(target.info.st_mode)) RaiseError(kPathFileAccess);
-    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-      RaiseFileError(FileStep::kCreate, errno, path);
+int InspectReplaceTarget(const std::string& path, ReplaceTarget& target) {
+  target = {};
+  if (stat(path.c_str(), &target.info) != 0) {
+    const int error = errno;
+    // A link to nothing gives ENOENT too, and is no place to make a file.
+    if (error != ENOENT || IsSymbolicLink(path) || !IsDirectory(ParentDirectory(path))) {
+      return error;
     }
-    target.path = ResolvedPath(path);
-    target.exists = true;
-    return target;
+    target.path = path;
+    return 0;
   }
-  const int error = errno;
-  // A link to nothing gives ENOENT too, and counts as a file not found.
-  if (error != ENOENT || IsSymbolicLink(path) || !IsDirectory(ParentDirectory(path))) {
-    RaiseFileError(FileStep::kCreate, error, path);
+  if (S_ISDIR(target.info.st_mode)) return EISDIR;
+  if (S_ISFIFO(target.info.st_mode) || S_ISCHR(target.info.st_mode)) {
+    // Opened by the name given: /dev/stdout names the descriptor, not what it is open on.
+    target.kind = ReplaceTarget::Kind::kStream;
+    target.path = path;
+    return 0;
   }
-  target.path = path;
-  return target;
+  if (!S_ISREG(target.info.st_mode)) return ENODEV;
+  if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+  target.kind = ReplaceTarget::Kind::kRegular;
+  if (!IsSymbolicLink(path)) {
+    target.path = path;
+    return 0;
+  }
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return errno;
+  target.path = resolved;
+  std::free(resolved);
+  return 0;
 }
 
-bool RenameKeepsTheFile(const SaveTarget& target) {
-  if (!target.exists) return true;
+bool RenameKeepsTheFile(const ReplaceTarget& target) {
+  if (target.kind == ReplaceTarget::Kind::kMissing) return true;
   return target.info.st_uid == geteuid() && target.info.st_nlink == 1 &&
          faccessat(AT_FDCWD, ParentDirectory(target.path).c_str(), W_OK | X_OK, AT_EACCESS) == 0 &&
          !HasOwnAttributes(target.path);
