@@ -1,9 +1,9 @@
 #pragma once
 
 // Sound through SDL2's audio callback: 48000 Hz asked for (the rate obtained is used), mono,
-// signed 16-bit. SDL is loaded at run time (sdl_audio_library.h) by the first Open. The callback renders
-// from the tone queue, its tick clock a buffer ahead of the samples, and never allocates; the
-// player's waits sleep on the queue's progress count.
+// signed 16-bit. SDL is loaded at run time (sdl_audio_library.h) by the first Open. The callback
+// renders from the tone queue, its tick clock a buffer ahead of the samples, and never
+// allocates; the player's waits sleep on the queue's progress count.
 //
 // Silence costs nothing: after a short silence the callback sleeps until the next Start, so the
 // device's thread stops waking the machine; the note that wakes it is rendered at once.
