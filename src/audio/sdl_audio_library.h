@@ -7,14 +7,10 @@
 
 #include <string>
 
-struct SdlAudioLibrary {
+#include "sdl/sdl_library.h"
+
+struct SdlAudioLibrary : SdlCoreFunctions {
   decltype(&SDL_LogSetOutputFunction) LogSetOutputFunction;
-  decltype(&SDL_SetHint) SetHint;
-  decltype(&SDL_InitSubSystem) InitSubSystem;
-  decltype(&SDL_QuitSubSystem) QuitSubSystem;
-  decltype(&SDL_WasInit) WasInit;
-  decltype(&SDL_Quit) Quit;
-  decltype(&SDL_GetError) GetError;
   decltype(&SDL_GetCurrentAudioDriver) GetCurrentAudioDriver;
   decltype(&SDL_OpenAudioDevice) OpenAudioDevice;
   decltype(&SDL_PauseAudioDevice) PauseAudioDevice;

@@ -18,6 +18,15 @@ void* OpenSdl(std::string& error) {
   return handle;
 }
 
+bool ResolveSdlCore(void* handle, SdlCoreFunctions& core, std::string& error) {
+  return ResolveSdl(handle, "SDL_SetHint", core.SetHint, error) &&
+         ResolveSdl(handle, "SDL_InitSubSystem", core.InitSubSystem, error) &&
+         ResolveSdl(handle, "SDL_QuitSubSystem", core.QuitSubSystem, error) &&
+         ResolveSdl(handle, "SDL_WasInit", core.WasInit, error) &&
+         ResolveSdl(handle, "SDL_Quit", core.Quit, error) &&
+         ResolveSdl(handle, "SDL_GetError", core.GetError, error);
+}
+
 void* SdlSymbol(void* handle, const char* name, std::string& error) {
   void* address = dlsym(handle, name);
   if (!address) error = std::string("no ") + name + " in " + kLibraryName;

@@ -2,10 +2,22 @@
 
 // SDL2 loaded at run time instead of linked: SDL and the dozens of libraries it pulls in (X11,
 // Wayland, PulseAudio, ...) then cost the program's start nothing. The sound and the window each
-// keep a table of the functions they call, filled through this.
+// keep a table of the functions they call, filled through this. SDL's own headers give the types.
+
+#include <SDL.h>
 
 #include <mutex>
 #include <string>
+
+// What every table holds: SDL's hints and errors, and the starting and ending of its parts.
+struct SdlCoreFunctions {
+  decltype(&SDL_SetHint) SetHint;
+  decltype(&SDL_InitSubSystem) InitSubSystem;
+  decltype(&SDL_QuitSubSystem) QuitSubSystem;
+  decltype(&SDL_WasInit) WasInit;
+  decltype(&SDL_Quit) Quit;
+  decltype(&SDL_GetError) GetError;
+};
 
 // The library, opened once for the run and never closed (SDL's threads and handlers may outlive
 // any point at which it could be), or null with `error` set; and one function of it looked up,
@@ -41,3 +53,6 @@ bool ResolveSdl(void* handle, const char* name, Function& function, std::string&
   function = reinterpret_cast<Function>(SdlSymbol(handle, name, error));
   return function != nullptr;
 }
+
+// The functions every table holds; false with `error` set when one is missing.
+bool ResolveSdlCore(void* handle, SdlCoreFunctions& core, std::string& error);
