@@ -293,8 +293,8 @@ LURUTIN_FIGURE_BENCH(PlaybackBench) {
         [&](int master_fd) { return MeasureSilence(Run::BareLoop, buffer, master_fd); }));
     for (const auto& [run, name] : {std::pair{Run::Forward, "inserted, 600 cells forwards, "},
                                     std::pair{Run::Reverse, "inserted, 600 cells backwards, "}}) {
-      const double ticks = double(
-          MeasureOnTerminal([&](int master_fd) { return MeasureSilence(run, buffer, master_fd); }));
+      const double ticks = double(MeasureOnTerminal(
+          [&, run = run](int master_fd) { return MeasureSilence(run, buffer, master_fd); }));
       figures.push_back({name + std::string(buffer), ticks, "ticks", "bare loop, background mode",
                          baseline, "0 ticks", ticks == 0});
     }

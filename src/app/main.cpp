@@ -44,6 +44,8 @@ constexpr std::string_view kNoSoundTitle = "Lurutin (ei \x84\x84nt\x84)";
 
 // The editor with the song in place of a new one, as the editor's "3" leaves it.
 void EditOpenedSong(Program& program, const SongArgument& song) {
+  // Green, as the main menu leaves it for the editor and its help page.
+  program.console.SetForeground(2);
   StartEditor(program);
   program.SongString = song.song;
   program.SongFileName = song.name;
@@ -61,11 +63,12 @@ std::vector<std::string> RescueDirectories() {
   return directories;
 }
 
-// What a signal that ends the program does before the terminal's handler lets it end: no
-// half-saved file stays behind, and the song is kept.
+// What a signal that ends the program does first, before the terminal is touched, since a
+// terminal that has stopped reading may hold up what follows: no half-saved file stays behind,
+// and the song is kept. The rescue file is named once the terminal is back.
 void OnEndingSignal() {
   RemovePendingTemporaryFile();
-  SongRescue::WriteAndReport();
+  SongRescue::Write();
 }
 
 // The screen back end, with the signal handlers a terminal would bring: in the window no terminal
@@ -177,7 +180,7 @@ int RunFullScreen(const CommandLine& command) {
   if (const int status = OpenScreen(command.screen, screen); status != 0) return status;
   QuietStderr quiet_stderr;
   SongRescue rescue(RescueDirectories(), quiet_stderr.Fd());
-  SetLastActOnSignal(OnEndingSignal);
+  SetActsOnSignal(OnEndingSignal, SongRescue::WriteAndReport);
   ToneQueue queue;
   StartupToneOutput output(queue);
   RunEnd end;
@@ -210,11 +213,9 @@ int main(int argc, char** argv) {
   const CommandLine command = ParseCommandLine(arguments);
   switch (command.action) {
     case CommandLine::Action::kHelp:
-      std::fputs(UsageText().c_str(), stdout);
-      return 0;
+      return PrintOnStandardOutput(UsageText());
     case CommandLine::Action::kVersion:
-      std::fputs(VersionText().c_str(), stdout);
-      return 0;
+      return PrintOnStandardOutput(VersionText());
     case CommandLine::Action::kError:
       std::fprintf(stderr, "lurutin: %s\n%.*s\n", command.error.c_str(),
                    static_cast<int>(kUsageHint.size()), kUsageHint.data());

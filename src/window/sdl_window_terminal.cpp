@@ -16,6 +16,7 @@
 #include "window/fd_watcher.h"
 #include "window/key_map.h"
 #include "window/picture_scaler.h"
+#include "window/program_icon.h"
 #include "window/sdl_video_library.h"
 #include "window/text_picture.h"
 
@@ -133,6 +134,7 @@ SdlWindowTerminal::State::State() {
                             size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) SdlFailure(sdl, "SDL window");
   sdl.SetWindowMinimumSize(window, kMinimumWidth, kMinimumHeight);
+  SetProgramIcon(sdl, window, font);
   sdl.StartTextInput();
   picture.assign(static_cast<size_t>(kPictureWidth) * kPictureHeight, 0);
   FitToWindow();
