@@ -1,16 +1,10 @@
 #include "window/sdl_video_library.h"
 
-#include "sdl/sdl_library.h"
-
 namespace {
 
 bool Resolve(void* handle, SdlVideoLibrary& sdl, std::string& error) {
-  return ResolveSdl(handle, "SDL_SetHint", sdl.SetHint, error) &&
-         ResolveSdl(handle, "SDL_InitSubSystem", sdl.InitSubSystem, error) &&
-         ResolveSdl(handle, "SDL_QuitSubSystem", sdl.QuitSubSystem, error) &&
-         ResolveSdl(handle, "SDL_WasInit", sdl.WasInit, error) &&
-         ResolveSdl(handle, "SDL_Quit", sdl.Quit, error) &&
-         ResolveSdl(handle, "SDL_GetError", sdl.GetError, error) &&
+  return ResolveSdlCore(handle, sdl, error) &&
+         ResolveSdl(handle, "SDL_SetHint", sdl.SetHint, error) &&
          ResolveSdl(handle, "SDL_GetCurrentVideoDriver", sdl.GetCurrentVideoDriver, error) &&
          ResolveSdl(handle, "SDL_GetDisplayBounds", sdl.GetDisplayBounds, error) &&
          ResolveSdl(handle, "SDL_GetDisplayUsableBounds", sdl.GetDisplayUsableBounds, error) &&

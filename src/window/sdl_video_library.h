@@ -9,13 +9,9 @@
 
 #include <string>
 
-struct SdlVideoLibrary {
-  decltype(&SDL_SetHint) SetHint;
-  decltype(&SDL_InitSubSystem) InitSubSystem;
-  decltype(&SDL_QuitSubSystem) QuitSubSystem;
-  decltype(&SDL_WasInit) WasInit;
-  decltype(&SDL_Quit) Quit;
-  decltype(&SDL_GetError) GetError;
+#include "sdl/sdl_library.h"
+
+struct SdlVideoLibrary : SdlCoreFunctions {
   decltype(&SDL_GetCurrentVideoDriver) GetCurrentVideoDriver;
   decltype(&SDL_GetDisplayBounds) GetDisplayBounds;
   decltype(&SDL_GetDisplayUsableBounds) GetDisplayUsableBounds;
