@@ -76,6 +76,9 @@ int RunFullScreen(const CommandLine& command) {
     song = ReadSongArgument(command.song_path, error);
     if (!song) return ReportFailure(error);
   }
+  // Quiet already while SDL's video starts: the libraries it tries (Wayland's without a
+  // runtime directory) complain there, before the program's own line.
+  QuietStderr quiet_stderr;
   // SDL's video starts here on the main thread, before the sound output starts SDL's audio on a
   // thread of its own; and it ends after the sound output has.
   std::unique_ptr<SdlWindowTerminal> window;
@@ -83,14 +86,15 @@ int RunFullScreen(const CommandLine& command) {
     try {
       window = std::make_unique<SdlWindowTerminal>();
     } catch (const std::exception& error) {
+      quiet_stderr.Restore();
       std::fprintf(stderr, "lurutin: cannot open a window: %s\n", error.what());
       return kCannotStartStatus;
     }
   } else if (const std::string refusal = TerminalRefusal(); !refusal.empty()) {
+    quiet_stderr.Restore();
     std::fprintf(stderr, "lurutin: %s\n", refusal.c_str());
     return kCannotStartStatus;
   }
-  QuietStderr quiet_stderr;
   SongRescue rescue(RescueDirectories(), quiet_stderr.Fd());
   SetLastActOnSignal(OnEndingSignal);
   ToneQueue queue;
@@ -119,6 +123,12 @@ int RunFullScreen(const CommandLine& command) {
     Console console(terminal);
     ErrorTrap trap(console);
     MusicPlayer player(queue, output);
+    // A long note must not leave the window unanswered: a close request ends the program at
+    // once, a resize is drawn, the window manager's ping is answered.
+    if (window) {
+      player.SetWhileWaiting([&window] { window->AnswerWindow(); },
+                             SdlWindowTerminal::kAnswerIntervalMs);
+    }
     Random random;
     Program program(console, player, random, trap);
     program.rescue = &rescue;

@@ -13,6 +13,7 @@
 
 #include "window/blink.h"
 #include "window/console_font.h"
+#include "window/display_loss.h"
 #include "window/fd_watcher.h"
 #include "window/key_map.h"
 #include "window/picture_scaler.h"
@@ -27,6 +28,8 @@ constexpr const char* kTitle = "Lurutin";
 constexpr const char* kTitleWithoutSound = "Lurutin (ei \xC3\xA4\xC3\xA4nt\xC3\xA4)";
 constexpr int kMinimumWidth = 160;
 constexpr int kMinimumHeight = 120;
+// The visible bell: the picture in reverse colours for about as long as a terminal flashes.
+constexpr int64_t kFlashMs = 100;
 // The pixel format the scaler writes: 0xRRGGBB in 32 bits.
 constexpr Uint32 kScalerFormat = SDL_PIXELFORMAT_RGB888;
 
@@ -98,7 +101,9 @@ struct SdlWindowTerminal::State {
   void Repaint(bool everything);
   void FitToWindow();
   void ToggleFullScreen();
-  std::optional<InputEvent> Handle(const SDL_Event& event);
+  void Handle(const SDL_Event& event);
+  // Brings the blink and the bell up to `now`; the next time they change, if they will.
+  std::optional<int64_t> KeepTime(int64_t now);
   int64_t ElapsedMs() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   }
@@ -113,13 +118,14 @@ struct SdlWindowTerminal::State {
   TextCursor cursor;
   bool blinking = false;
   BlinkPhase phase;
-  Picture picture;  // what the window shows
-  Picture drawn;    // scratch for the next picture
+  std::optional<int64_t> flash_until;  // the bell shows until then
+  Picture picture;                     // what the window shows
+  Picture drawn;                       // scratch for the next picture
   std::vector<uint32_t> window_pixels;
   std::optional<PictureScaler> scaler;
 
-  std::deque<std::string> keys;
-  uint16_t modifiers = 0;  // held as of the last key event handled
+  std::deque<InputEvent> pending;  // keys and modifier presses not yet read
+  uint16_t modifiers = 0;          // held as of the last key event handled
 
   // The event a watched descriptor's news wakes the event wait with.
   const Uint32 readable_event = sdl.RegisterEvents(1);
@@ -135,6 +141,7 @@ SdlWindowTerminal::State::State() {
                             size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) SdlFailure(sdl, "SDL window");
   sdl.SetWindowMinimumSize(window, kMinimumWidth, kMinimumHeight);
+  EndAsHangUpWhenDisplayLost();
   sdl.StartTextInput();
   picture.assign(static_cast<size_t>(kPictureWidth) * kPictureHeight, 0);
   FitToWindow();
@@ -154,6 +161,9 @@ void SdlWindowTerminal::State::FitToWindow() {
 
 void SdlWindowTerminal::State::Repaint(bool everything) {
   DrawPicture(shown, font, cursor, phase, drawn);
+  if (flash_until) {
+    for (uint32_t& pixel : drawn) pixel ^= 0xFFFFFF;
+  }
   PixelRect area{0, 0, scaler->WindowWidth(), scaler->WindowHeight()};
   if (!everything) {
     const PixelRect changed = ChangedArea(picture, drawn);
@@ -186,12 +196,29 @@ void SdlWindowTerminal::State::ToggleFullScreen() {
   sdl.SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-std::optional<InputEvent> SdlWindowTerminal::State::Handle(const SDL_Event& event) {
+std::optional<int64_t> SdlWindowTerminal::State::KeepTime(int64_t now) {
+  if (flash_until && now >= *flash_until) {
+    flash_until.reset();
+    Repaint(false);
+  }
+  std::optional<int64_t> wake = flash_until;
+  if (blinking) {
+    if (const BlinkPhase now_phase = BlinkPhaseAt(now); now_phase != phase) {
+      phase = now_phase;
+      Repaint(false);
+    }
+    const int64_t change = NextBlinkChange(now);
+    wake = wake ? std::min(*wake, change) : change;
+  }
+  return wake;
+}
+
+void SdlWindowTerminal::State::Handle(const SDL_Event& event) {
   if (event.type == readable_event) {
     std::function<void()> act = std::move(on_readable);
     on_readable = nullptr;
     if (act) act();
-    return std::nullopt;
+    return;
   }
   switch (event.type) {
     case SDL_QUIT:
@@ -212,10 +239,10 @@ std::optional<InputEvent> SdlWindowTerminal::State::Handle(const SDL_Event& even
       const KeyMeaning meaning = MeaningOfKey(event.key.keysym.sym, event.key.keysym.mod);
       switch (meaning.kind) {
         case KeyMeaning::Kind::Key:
-          keys.push_back(meaning.key);
+          pending.push_back({InputEvent::Kind::Key, meaning.key});
           break;
         case KeyMeaning::Kind::Modifier:
-          if (!event.key.repeat) return InputEvent{InputEvent::Kind::ModifierPress, {}};
+          if (!event.key.repeat) pending.push_back({InputEvent::Kind::ModifierPress, {}});
           break;
         case KeyMeaning::Kind::FullScreen:
           if (!event.key.repeat) ToggleFullScreen();
@@ -232,13 +259,14 @@ std::optional<InputEvent> SdlWindowTerminal::State::Handle(const SDL_Event& even
     case SDL_TEXTINPUT:
       // With Ctrl or Alt held the key was a combination (or nothing), not a character.
       if ((modifiers & (KMOD_CTRL | KMOD_ALT)) == 0) {
-        for (std::string& key : TextInputKeys(event.text.text)) keys.push_back(std::move(key));
+        for (std::string& key : TextInputKeys(event.text.text)) {
+          pending.push_back({InputEvent::Kind::Key, std::move(key)});
+        }
       }
       break;
     default:
       break;
   }
-  return std::nullopt;
 }
 
 SdlWindowTerminal::SdlWindowTerminal() : state_(std::make_unique<State>()) {}
@@ -265,20 +293,15 @@ InputEvent SdlWindowTerminal::ReadEvent(int timeout_ms) {
   std::optional<int64_t> deadline;
   if (timeout_ms >= 0) deadline = s.ElapsedMs() + timeout_ms;
   for (;;) {
-    if (!s.keys.empty()) {
-      InputEvent event{InputEvent::Kind::Key, std::move(s.keys.front())};
-      s.keys.pop_front();
+    if (!s.pending.empty()) {
+      InputEvent event = std::move(s.pending.front());
+      s.pending.pop_front();
       return event;
     }
     const int64_t now = s.ElapsedMs();
     std::optional<int64_t> wake = deadline;
-    if (s.blinking) {
-      if (const BlinkPhase phase = BlinkPhaseAt(now); phase != s.phase) {
-        s.phase = phase;
-        s.Repaint(false);
-      }
-      const int64_t change = NextBlinkChange(now);
-      wake = wake ? std::min(*wake, change) : change;
+    if (const std::optional<int64_t> change = s.KeepTime(now)) {
+      wake = wake ? std::min(*wake, *change) : *change;
     }
     SDL_Event event;
     int got = 0;
@@ -290,10 +313,10 @@ InputEvent SdlWindowTerminal::ReadEvent(int timeout_ms) {
       got = s.sdl.WaitEventTimeout(&event, static_cast<int>(*wake - now));
     }
     if (got) {
-      if (std::optional<InputEvent> result = s.Handle(event)) return *result;
+      s.Handle(event);
       continue;
     }
-    if (deadline && s.ElapsedMs() >= *deadline && s.keys.empty()) return {};
+    if (deadline && s.ElapsedMs() >= *deadline && s.pending.empty()) return {};
   }
 }
 
@@ -305,8 +328,19 @@ void SdlWindowTerminal::RequestSize(TerminalSize) {
   // The window always shows the whole 80 x 50 screen.
 }
 
+void SdlWindowTerminal::AnswerWindow() {
+  State& s = *state_;
+  SDL_Event event;
+  while (s.sdl.PollEvent(&event)) s.Handle(event);
+  s.KeepTime(s.ElapsedMs());
+}
+
 void SdlWindowTerminal::Beep() {
-  // SDL gives a window no bell, and the sound device plays the music only.
+  // SDL gives a window no bell, and the sound device plays the music only: the bell is seen.
+  State& s = *state_;
+  const bool showing = s.flash_until.has_value();
+  s.flash_until = s.ElapsedMs() + kFlashMs;
+  if (!showing) s.Repaint(false);
 }
 
 void SdlWindowTerminal::ShowNoSound() {

@@ -4,12 +4,17 @@
 #include <signal.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "../unit/songfile_test_files.h"
 #include "captured_sound.h"
 #include "page_texts.h"
+#include "plain_run.h"
 #include "terminal_session.h"
 #include "window_session.h"
 
@@ -385,6 +390,94 @@ TEST(Window, NoteKeySoundsItsNote) {
   EXPECT_NEAR(tones[0].frequency_hz, 1193180.0 / (1193180 / 131), 1.0);
   const double fade_samples = kRateHz * 3 / 1000.0;
   EXPECT_NEAR(double(tones[0].length), double(TicksToSamples(252, kRateHz)), fade_samples);
+}
+
+// A song of one whole note at tempo 32: 7.2 s of sound. The second note's call waits for the
+// first to end, so the program then sits in the player's wait for seconds.
+void WholeNoteSounding(WindowSession& window) {
+  StartEditor(window);
+  window.Keys({"t"});
+  window.Type("32");
+  window.Keys({"Return"});
+  window.Keys({"l"});
+  window.Type("1");
+  window.Keys({"Return", "c"});
+  ASSERT_TRUE(window.WaitForRow(1, "T32  C1"));
+  window.Keys({"c"});
+}
+
+const std::string kKeptLine = "lurutin: the song had not been saved; it is kept in pelastus.mus\n";
+
+// However the display goes, the song stays: rescued as from a hang-up, with its line and status.
+TEST(Window, LostDisplayKeepsTheSong) {
+  SKIP_WITHOUT_X_TOOLS();
+  struct Case {
+    const char* what;
+    std::function<void(WindowSession&, std::optional<XDisplay>&)> lose;
+  };
+  const Case cases[] = {
+      {"the X server ends", [](WindowSession&, std::optional<XDisplay>& x) { x.reset(); }},
+      {"xdotool windowkill",
+       [](WindowSession& w, std::optional<XDisplay>&) {
+         RunOnDisplay(w.DisplayName(), {"xdotool", "windowkill", w.WindowId()});
+       }},
+      {"another client destroys the window",
+       [](WindowSession& w, std::optional<XDisplay>&) {
+         RunOnDisplay(w.DisplayName(), {"xdotool", "windowclose", w.WindowId()});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<XDisplay> display(std::in_place);
+    WindowOptions options;
+    options.display = display->Name();
+    WindowSession window(options);
+    StartEditor(window);
+    window.Keys({"c"});
+    ASSERT_TRUE(window.WaitForRow(1, "T125 C4"));
+    c.lose(window, display);
+    EXPECT_EQ(window.WaitForExit(), ExitStatus::Signal(SIGHUP)) << window.Output();
+    EXPECT_EQ(ReadBytes(window.WorkingDirectory() / "pelastus.mus"), "T125 C4   \r\n");
+    EXPECT_EQ(window.Output(), kKeptLine);
+  }
+}
+
+// The window is answered while a note sounds: a close request in the middle of a whole note ends
+// the program long before the note would have, with the song kept. (bench/window_bench.cpp
+// measures how soon.)
+TEST(Window, CloseDuringALongNoteEndsAtOnceWithTheRescue) {
+  SKIP_WITHOUT_X_TOOLS();
+  WindowSession window;
+  WholeNoteSounding(window);
+  // Let the second note's call reach its wait, which lasts about 7 s.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  window.Close();
+  EXPECT_EQ(window.WaitForExit(Timeout{3000}), ExitStatus::Signal(SIGHUP))
+      << "still waiting for the note to end";
+  EXPECT_EQ(ReadBytes(window.WorkingDirectory() / "pelastus.mus"), "T32  C1   \r\n");
+  EXPECT_EQ(window.Output(), kKeptLine);
+}
+
+// Without a display the program's own line is the only one: none from the libraries SDL tries.
+TEST(Window, NoDisplayGivesOneLine) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> environment;
+  };
+  const Case cases[] = {
+      {"no display named", {}},
+      {"no X server on DISPLAY", {{"DISPLAY", ":999"}}},
+      {"no compositor on WAYLAND_DISPLAY", {{"WAYLAND_DISPLAY", "wayland-999"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlainRunOptions options;
+    options.environment = c.environment;
+    const PlainRun run = RunPlain({"--window"}, options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "lurutin: cannot open a window: no display to open it on\n");
+    EXPECT_EQ(run.out, "");
+  }
 }
 
 }  // namespace
