@@ -211,6 +211,27 @@ TEST(Window, LineInputWithEditingKeys) {
   EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
 }
 
+// Keys without a role in a line input beep; in the window the bell is a brief flash of the
+// picture, after which it shows what the terminal shows, and the input goes on.
+TEST(Window, BellInALineInputLeavesThePictureAndTheInput) {
+  SKIP_WITHOUT_X_TOOLS();
+  WindowSession window;
+  TerminalSession terminal;
+  StartEditor(window);
+  StartEditor(terminal);
+  window.Keys({"l", "Up", "8", "Down", "Up"});
+  terminal.SendKeys("l");
+  terminal.Press("Up");
+  terminal.SendKeys("8");
+  terminal.Press("Down Up");
+  ASSERT_TRUE(terminal.WaitForQuiet(Timeout(300)));
+  EXPECT_TRUE(ShowsWhatTheTerminalShows(window, terminal));
+  window.Keys({"Return", "c"});
+  EXPECT_TRUE(window.WaitForRow(1, "T125 C8"));
+  window.Keys({"4"});
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+}
+
 // Typed a-umlaut and its kin reach a line input as their code page 437 characters, and Ctrl+C
 // there is the break that ends the program.
 TEST(Window, NordicLettersAndTheBreakInALineInput) {
