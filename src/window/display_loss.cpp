@@ -1,8 +1,9 @@
 #include "window/display_loss.h"
 
-#include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include "window/x11_library.h"
 
 // Last: Xlib's macros (None, Status) would break the headers above.
 #include <X11/Xlib.h>
@@ -26,22 +27,15 @@ namespace {
   EndAsHangUp();
 }
 
-template <typename Function>
-Function* Find(void* library, const char* name) {
-  return reinterpret_cast<Function*>(dlsym(library, name));
-}
-
 }  // namespace
 
 void EndAsHangUpWhenDisplayLost() {
-  // Only the copy SDL already uses: loading one of our own would watch no connection.
-  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  void* xlib = LoadedXlib();
   if (xlib == nullptr) return;
-  if (auto* set = Find<decltype(XSetIOErrorHandler)>(xlib, "XSetIOErrorHandler")) {
+  if (auto* set = XlibFunction<decltype(XSetIOErrorHandler)>(xlib, "XSetIOErrorHandler")) {
     set(ConnectionBroken);
   }
-  if (auto* set = Find<decltype(XSetErrorHandler)>(xlib, "XSetErrorHandler")) {
+  if (auto* set = XlibFunction<decltype(XSetErrorHandler)>(xlib, "XSetErrorHandler")) {
     set(RequestRefused);
   }
-  dlclose(xlib);  // SDL keeps it loaded
 }

@@ -31,7 +31,8 @@ bool Resolve(void* handle, SdlVideoLibrary& sdl, std::string& error) {
          ResolveSdl(handle, "SDL_WaitEvent", sdl.WaitEvent, error) &&
          ResolveSdl(handle, "SDL_WaitEventTimeout", sdl.WaitEventTimeout, error) &&
          ResolveSdl(handle, "SDL_PushEvent", sdl.PushEvent, error) &&
-         ResolveSdl(handle, "SDL_RegisterEvents", sdl.RegisterEvents, error);
+         ResolveSdl(handle, "SDL_RegisterEvents", sdl.RegisterEvents, error) &&
+         ResolveSdl(handle, "SDL_GetWindowWMInfo", sdl.GetWindowWMInfo, error);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 
 #include <string>
 
+// In SDL_syswm.h, which brings X11's headers with it: only where it is used.
+struct SDL_SysWMinfo;
+
 struct SdlVideoLibrary {
   decltype(&SDL_SetHint) SetHint;
   decltype(&SDL_InitSubSystem) InitSubSystem;
@@ -37,6 +40,7 @@ struct SdlVideoLibrary {
   decltype(&SDL_WaitEventTimeout) WaitEventTimeout;
   decltype(&SDL_PushEvent) PushEvent;
   decltype(&SDL_RegisterEvents) RegisterEvents;
+  SDL_bool (*GetWindowWMInfo)(SDL_Window* window, SDL_SysWMinfo* info);
 };
 
 // Loads the library once for the whole run and keeps it; null with `error` set when it cannot.

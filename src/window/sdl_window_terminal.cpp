@@ -19,6 +19,7 @@
 #include "window/picture_scaler.h"
 #include "window/sdl_video_library.h"
 #include "window/text_picture.h"
+#include "window/x11_keymap.h"
 
 namespace {
 
@@ -125,7 +126,8 @@ struct SdlWindowTerminal::State {
   std::optional<PictureScaler> scaler;
 
   std::deque<InputEvent> pending;  // keys and modifier presses not yet read
-  uint16_t modifiers = 0;          // held as of the last key event handled
+  uint16_t modifiers = 0;  // held as of the last key event handled, as PcModifiers gives them
+  bool right_alt_is_altgr = false;
 
   // The event a watched descriptor's news wakes the event wait with.
   const Uint32 readable_event = sdl.RegisterEvents(1);
@@ -142,6 +144,7 @@ SdlWindowTerminal::State::State() {
   if (window == nullptr) SdlFailure(sdl, "SDL window");
   sdl.SetWindowMinimumSize(window, kMinimumWidth, kMinimumHeight);
   EndAsHangUpWhenDisplayLost();
+  right_alt_is_altgr = RightAltIsAltGr(sdl, window);
   sdl.StartTextInput();
   picture.assign(static_cast<size_t>(kPictureWidth) * kPictureHeight, 0);
   FitToWindow();
@@ -234,9 +237,12 @@ void SdlWindowTerminal::State::Handle(const SDL_Event& event) {
         sdl.UpdateWindowSurface(window);
       }
       break;
+    case SDL_KEYMAPCHANGED:
+      right_alt_is_altgr = RightAltIsAltGr(sdl, window);
+      break;
     case SDL_KEYDOWN: {
-      modifiers = event.key.keysym.mod;
-      const KeyMeaning meaning = MeaningOfKey(event.key.keysym.sym, event.key.keysym.mod);
+      modifiers = PcModifiers(event.key.keysym.mod, right_alt_is_altgr);
+      const KeyMeaning meaning = MeaningOfKey(event.key.keysym.sym, modifiers);
       switch (meaning.kind) {
         case KeyMeaning::Kind::Key:
           pending.push_back({InputEvent::Kind::Key, meaning.key});
@@ -254,11 +260,10 @@ void SdlWindowTerminal::State::Handle(const SDL_Event& event) {
       break;
     }
     case SDL_KEYUP:
-      modifiers = event.key.keysym.mod;
+      modifiers = PcModifiers(event.key.keysym.mod, right_alt_is_altgr);
       break;
     case SDL_TEXTINPUT:
-      // With Ctrl or Alt held the key was a combination (or nothing), not a character.
-      if ((modifiers & (KMOD_CTRL | KMOD_ALT)) == 0) {
+      if (TypesText(modifiers)) {
         for (std::string& key : TextInputKeys(event.text.text)) {
           pending.push_back({InputEvent::Kind::Key, std::move(key)});
         }
