@@ -20,6 +20,11 @@ bool Resolve(void* handle, SdlVideoLibrary& sdl, std::string& error) {
          ResolveSdl(handle, "SDL_SetWindowTitle", sdl.SetWindowTitle, error) &&
          ResolveSdl(handle, "SDL_GetWindowFlags", sdl.GetWindowFlags, error) &&
          ResolveSdl(handle, "SDL_SetWindowFullscreen", sdl.SetWindowFullscreen, error) &&
+         ResolveSdl(handle, "SDL_GetWindowDisplayIndex", sdl.GetWindowDisplayIndex, error) &&
+         ResolveSdl(handle, "SDL_GetWindowPosition", sdl.GetWindowPosition, error) &&
+         ResolveSdl(handle, "SDL_SetWindowPosition", sdl.SetWindowPosition, error) &&
+         ResolveSdl(handle, "SDL_GetWindowSize", sdl.GetWindowSize, error) &&
+         ResolveSdl(handle, "SDL_SetWindowSize", sdl.SetWindowSize, error) &&
          ResolveSdl(handle, "SDL_GetWindowSurface", sdl.GetWindowSurface, error) &&
          ResolveSdl(handle, "SDL_UpdateWindowSurface", sdl.UpdateWindowSurface, error) &&
          ResolveSdl(handle, "SDL_UpdateWindowSurfaceRects", sdl.UpdateWindowSurfaceRects, error) &&

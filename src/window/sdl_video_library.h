@@ -28,6 +28,11 @@ struct SdlVideoLibrary {
   decltype(&SDL_SetWindowTitle) SetWindowTitle;
   decltype(&SDL_GetWindowFlags) GetWindowFlags;
   decltype(&SDL_SetWindowFullscreen) SetWindowFullscreen;
+  decltype(&SDL_GetWindowDisplayIndex) GetWindowDisplayIndex;
+  decltype(&SDL_GetWindowPosition) GetWindowPosition;
+  decltype(&SDL_SetWindowPosition) SetWindowPosition;
+  decltype(&SDL_GetWindowSize) GetWindowSize;
+  decltype(&SDL_SetWindowSize) SetWindowSize;
   decltype(&SDL_GetWindowSurface) GetWindowSurface;
   decltype(&SDL_UpdateWindowSurface) UpdateWindowSurface;
   decltype(&SDL_UpdateWindowSurfaceRects) UpdateWindowSurfaceRects;

@@ -19,7 +19,7 @@
 #include "window/picture_scaler.h"
 #include "window/sdl_video_library.h"
 #include "window/text_picture.h"
-#include "window/x11_keymap.h"
+#include "window/x11_desktop.h"
 
 namespace {
 
@@ -102,6 +102,9 @@ struct SdlWindowTerminal::State {
   void Repaint(bool everything);
   void FitToWindow();
   void ToggleFullScreen();
+  // Full screen where no window manager grants it: the window itself made as large as the
+  // display, and back where it was.
+  void ToggleCoveringTheDisplay();
   void Handle(const SDL_Event& event);
   // Brings the blink and the bell up to `now`; the next time they change, if they will.
   std::optional<int64_t> KeepTime(int64_t now);
@@ -124,6 +127,7 @@ struct SdlWindowTerminal::State {
   Picture drawn;                       // scratch for the next picture
   std::vector<uint32_t> window_pixels;
   std::optional<PictureScaler> scaler;
+  std::optional<SDL_Rect> covering_from;  // the window's place before it covered the display
 
   std::deque<InputEvent> pending;  // keys and modifier presses not yet read
   uint16_t modifiers = 0;  // held as of the last key event handled, as PcModifiers gives them
@@ -195,8 +199,29 @@ void SdlWindowTerminal::State::Repaint(bool everything) {
 }
 
 void SdlWindowTerminal::State::ToggleFullScreen() {
+  if (covering_from || !FullScreenGranted(sdl, window)) {
+    ToggleCoveringTheDisplay();
+    return;
+  }
   const bool full = (sdl.GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   sdl.SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlWindowTerminal::State::ToggleCoveringTheDisplay() {
+  if (covering_from) {
+    sdl.SetWindowSize(window, covering_from->w, covering_from->h);
+    sdl.SetWindowPosition(window, covering_from->x, covering_from->y);
+    covering_from.reset();
+    return;
+  }
+  SDL_Rect display;
+  if (sdl.GetDisplayBounds(std::max(0, sdl.GetWindowDisplayIndex(window)), &display) != 0) return;
+  SDL_Rect from;
+  sdl.GetWindowPosition(window, &from.x, &from.y);
+  sdl.GetWindowSize(window, &from.w, &from.h);
+  covering_from = from;
+  sdl.SetWindowPosition(window, display.x, display.y);
+  sdl.SetWindowSize(window, display.w, display.h);
 }
 
 std::optional<int64_t> SdlWindowTerminal::State::KeepTime(int64_t now) {

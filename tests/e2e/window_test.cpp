@@ -105,37 +105,47 @@ TEST(Window, ResizedWindowKeepsThePictureAtFourToThree) {
   EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
 }
 
-// F11 makes the window cover the screen, as a window manager grants it, and gives back the size
-// it had; the menu reads the same at each size.
+// F11 makes the window cover the screen, as a window manager grants it or, without one, by
+// itself, and gives back the size and place it had: the screen shows the same picture as
+// before, and the menu reads the same at each size.
 TEST(Window, F11SwitchesFullScreenAndBack) {
   SKIP_WITHOUT_X_TOOLS();
-  if (!WindowManager::Installed()) GTEST_SKIP() << WindowManager::kMissing;
-  WindowOptions options;
-  options.screen = "1280x1024x24";
-  options.window_manager = true;
-  WindowSession window(options);
-  ASSERT_TRUE(window.WaitForScreen(kMenuRows, 2));
-  const RgbImage opened = window.Screenshot();
-  ASSERT_FALSE(opened.width == 1280 && opened.height == 1024) << "opened as large as the screen";
-  auto has_size = [&](int width, int height) {
-    return window.WaitUntil(
-        [&](const WindowScreen&) {
-          const RgbImage image = window.Screenshot();
-          return image.width == width && image.height == height;
-        },
-        std::to_string(width) + " x " + std::to_string(height));
-  };
-  window.Keys({"F11"});
-  ASSERT_TRUE(has_size(1280, 1024));
-  const std::string place = RunOnDisplay(
-      window.DisplayName(), {"xdotool", "getwindowgeometry", "--shell", window.WindowId()});
-  EXPECT_NE(place.find("X=0\nY=0\n"), std::string::npos) << place;
-  EXPECT_TRUE(window.WaitForScreen(kMenuRows, 2));
-  window.Keys({"F11"});
-  ASSERT_TRUE(has_size(opened.width, opened.height));
-  EXPECT_TRUE(window.WaitForScreen(kMenuRows, 2));
-  window.Keys({"4"});
-  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+  for (const bool window_manager : {false, true}) {
+    SCOPED_TRACE(window_manager ? "with a window manager" : "without a window manager");
+    if (window_manager && !WindowManager::Installed()) GTEST_SKIP() << WindowManager::kMissing;
+    WindowOptions options;
+    options.screen = "1280x1024x24";
+    options.window_manager = window_manager;
+    WindowSession window(options);
+    ASSERT_TRUE(window.WaitForScreen(kMenuRows, 2));
+    const RgbImage opened = window.Screenshot();
+    ASSERT_FALSE(opened.width == 1280 && opened.height == 1024) << "opened as large as the screen";
+    auto whole_screen = [&] {
+      return ParseXwd(RunOnDisplay(window.DisplayName(), {"xwd", "-silent", "-root"})).pixels;
+    };
+    const std::vector<uint32_t> before = whole_screen();
+    auto has_size = [&](int width, int height) {
+      return window.WaitUntil(
+          [&](const WindowScreen&) {
+            const RgbImage image = window.Screenshot();
+            return image.width == width && image.height == height;
+          },
+          std::to_string(width) + " x " + std::to_string(height));
+    };
+    window.Keys({"F11"});
+    ASSERT_TRUE(has_size(1280, 1024));
+    const std::string place = RunOnDisplay(
+        window.DisplayName(), {"xdotool", "getwindowgeometry", "--shell", window.WindowId()});
+    EXPECT_NE(place.find("X=0\nY=0\n"), std::string::npos) << place;
+    EXPECT_TRUE(window.WaitForScreen(kMenuRows, 2));
+    window.Keys({"F11"});
+    ASSERT_TRUE(has_size(opened.width, opened.height));
+    EXPECT_TRUE(window.WaitForScreen(kMenuRows, 2));
+    EXPECT_TRUE(window.WaitUntil([&](const WindowScreen&) { return whole_screen() == before; },
+                                 "the picture the screen showed before"));
+    window.Keys({"4"});
+    EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+  }
 }
 
 TEST(Window, HelpPageAndBack) {
