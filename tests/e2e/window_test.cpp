@@ -489,6 +489,24 @@ TEST(Window, CloseDuringALongNoteEndsAtOnceWithTheRescue) {
   EXPECT_EQ(window.Output(), kKeptLine);
 }
 
+// A resize while a note sounds is drawn at once, not when the note has ended.
+TEST(Window, ResizeDuringALongNoteIsDrawnAtOnce) {
+  SKIP_WITHOUT_X_TOOLS();
+  WindowOptions options;
+  options.screen = "1600x1200x24";
+  WindowSession window(options);
+  WholeNoteSounding(window);
+  RunOnDisplay(window.DisplayName(), {"xdotool", "windowsize", window.WindowId(), "1500", "960"});
+  // The note has seconds left; a picture left at the old size reads as nothing at the new one.
+  EXPECT_TRUE(window.WaitUntil(
+      [&](const WindowScreen& screen) {
+        return screen.RowText(1) == "T32  C1" && window.Screenshot().width == 1500;
+      },
+      "the song drawn at 1500 x 960", Timeout{3000}));
+  window.Keys({"Escape"});
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+}
+
 // Without a display the program's own line is the only one: none from the libraries SDL tries.
 TEST(Window, NoDisplayGivesOneLine) {
   struct Case {
