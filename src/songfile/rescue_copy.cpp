@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "song/program.h"
-#include "song/song_rescue.h"
 #include "song/song_string.h"
 #include "songfile/song_layouts.h"
+#include "songfile/song_rescue.h"
 
 namespace {
 

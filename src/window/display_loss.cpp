@@ -3,12 +3,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "window/x11_library.h"
 
 // Last: Xlib's macros (None, Status) would break the headers above.
 #include <X11/Xlib.h>
 
 namespace {
+
+std::atomic<bool> g_ignore_refused{false};  // set on the main thread, read in Xlib's handler
 
 // The hang-up's own handler does the ending; this thread only waits for it. Xlib ends the
 // process if a handler of a broken connection returns.
@@ -23,8 +27,9 @@ namespace {
 
 // Xlib's default for a refused request also exits; the usual cause is a window that another
 // client destroyed, which leaves nothing to draw on either.
-[[noreturn]] int RequestRefused(Display*, XErrorEvent*) {
-  EndAsHangUp();
+int RequestRefused(Display*, XErrorEvent*) {
+  if (!g_ignore_refused.load()) EndAsHangUp();
+  return 0;
 }
 
 }  // namespace
@@ -38,4 +43,8 @@ void EndAsHangUpWhenDisplayLost() {
   if (auto* set = XlibFunction<decltype(XSetErrorHandler)>(xlib, "XSetErrorHandler")) {
     set(RequestRefused);
   }
+}
+
+void IgnoreRefusedRequests() {
+  g_ignore_refused.store(true);
 }

@@ -11,12 +11,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "text/cp437.h"
 #include "window/blink.h"
 #include "window/console_font.h"
 #include "window/display_loss.h"
 #include "window/fd_watcher.h"
 #include "window/key_map.h"
 #include "window/picture_scaler.h"
+#include "window/program_icon.h"
 #include "window/sdl_video_library.h"
 #include "window/text_picture.h"
 #include "window/x11_desktop.h"
@@ -26,7 +28,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kTitle = "Lurutin";
-constexpr const char* kTitleWithoutSound = "Lurutin (ei \xC3\xA4\xC3\xA4nt\xC3\xA4)";
 constexpr int kMinimumWidth = 160;
 constexpr int kMinimumHeight = 120;
 // The visible bell: the picture in reverse colours for about as long as a terminal flashes.
@@ -67,6 +68,7 @@ class SdlVideo {
     // The picture is scaled here already; the window's own pixels go straight to the display
     // (with X11, shared memory), without a GPU context and its threads.
     sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    EndAsHangUpWhenDisplayLost();
     if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) SdlFailure(sdl, "SDL video");
     // Without a display SDL falls back to drivers that show nothing; only asked for by name
     // are they wanted.
@@ -106,6 +108,7 @@ struct SdlWindowTerminal::State {
   // display, and back where it was.
   void ToggleCoveringTheDisplay();
   void Handle(const SDL_Event& event);
+  uint16_t HeldModifiers(uint16_t sdl_modifiers);
   // Brings the blink and the bell up to `now`; the next time they change, if they will.
   std::optional<int64_t> KeepTime(int64_t now);
   int64_t ElapsedMs() const {
@@ -129,9 +132,11 @@ struct SdlWindowTerminal::State {
   std::optional<PictureScaler> scaler;
   std::optional<SDL_Rect> covering_from;  // the window's place before it covered the display
 
-  std::deque<InputEvent> pending;  // keys and modifier presses not yet read
+  std::deque<InputEvent> pending;  // keys, text and modifier presses not yet read
   uint16_t modifiers = 0;  // held as of the last key event handled, as PcModifiers gives them
-  bool right_alt_is_altgr = false;
+  // Asked of the keymap the first time Right Alt is held after a change of keymap, so that
+  // ordinary typing never waits for the display.
+  std::optional<bool> right_alt_is_altgr;
 
   // The event a watched descriptor's news wakes the event wait with.
   const Uint32 readable_event = sdl.RegisterEvents(1);
@@ -148,13 +153,17 @@ SdlWindowTerminal::State::State() {
   if (window == nullptr) SdlFailure(sdl, "SDL window");
   sdl.SetWindowMinimumSize(window, kMinimumWidth, kMinimumHeight);
   EndAsHangUpWhenDisplayLost();
-  right_alt_is_altgr = RightAltIsAltGr(sdl, window);
+  SetProgramIcon(sdl, window, font);
   sdl.StartTextInput();
   picture.assign(static_cast<size_t>(kPictureWidth) * kPictureHeight, 0);
   FitToWindow();
 }
 
 SdlWindowTerminal::State::~State() {
+  // The watcher's news wakes SDL's wait through the window: not once the window is gone. A wake-up
+  // SDL sent on its own may still reach the window too late, and be refused.
+  watcher.reset();
+  IgnoreRefusedRequests();
   sdl.DestroyWindow(window);
 }
 
@@ -241,6 +250,12 @@ std::optional<int64_t> SdlWindowTerminal::State::KeepTime(int64_t now) {
   return wake;
 }
 
+uint16_t SdlWindowTerminal::State::HeldModifiers(uint16_t sdl_modifiers) {
+  if ((sdl_modifiers & KMOD_RALT) == 0) return sdl_modifiers;
+  if (!right_alt_is_altgr) right_alt_is_altgr = RightAltIsAltGr(sdl, window);
+  return PcModifiers(sdl_modifiers, *right_alt_is_altgr);
+}
+
 void SdlWindowTerminal::State::Handle(const SDL_Event& event) {
   if (event.type == readable_event) {
     std::function<void()> act = std::move(on_readable);
@@ -263,17 +278,17 @@ void SdlWindowTerminal::State::Handle(const SDL_Event& event) {
       }
       break;
     case SDL_KEYMAPCHANGED:
-      right_alt_is_altgr = RightAltIsAltGr(sdl, window);
+      right_alt_is_altgr.reset();
       break;
     case SDL_KEYDOWN: {
-      modifiers = PcModifiers(event.key.keysym.mod, right_alt_is_altgr);
+      modifiers = HeldModifiers(event.key.keysym.mod);
       const KeyMeaning meaning = MeaningOfKey(event.key.keysym.sym, modifiers);
       switch (meaning.kind) {
         case KeyMeaning::Kind::Key:
-          pending.push_back({InputEvent::Kind::Key, meaning.key});
+          pending.push_back({InputEvent::Kind::Key, meaning.key, {}});
           break;
         case KeyMeaning::Kind::Modifier:
-          if (!event.key.repeat) pending.push_back({InputEvent::Kind::ModifierPress, {}});
+          if (!event.key.repeat) pending.push_back({InputEvent::Kind::ModifierPress, {}, {}});
           break;
         case KeyMeaning::Kind::FullScreen:
           if (!event.key.repeat) ToggleFullScreen();
@@ -285,13 +300,12 @@ void SdlWindowTerminal::State::Handle(const SDL_Event& event) {
       break;
     }
     case SDL_KEYUP:
-      modifiers = PcModifiers(event.key.keysym.mod, right_alt_is_altgr);
+      modifiers = HeldModifiers(event.key.keysym.mod);
       break;
     case SDL_TEXTINPUT:
       if (TypesText(modifiers)) {
-        for (std::string& key : TextInputKeys(event.text.text)) {
-          pending.push_back({InputEvent::Kind::Key, std::move(key)});
-        }
+        std::string typed = TextInputBytes(event.text.text);
+        if (!typed.empty()) pending.push_back({InputEvent::Kind::Text, {}, std::move(typed)});
       }
       break;
     default:
@@ -373,8 +387,10 @@ void SdlWindowTerminal::Beep() {
   if (!showing) s.Repaint(false);
 }
 
-void SdlWindowTerminal::ShowNoSound() {
-  state_->sdl.SetWindowTitle(state_->window, kTitleWithoutSound);
+void SdlWindowTerminal::SetTitle(std::string_view cp437_title) {
+  std::string title;
+  for (const char c : cp437_title) AppendUtf8(title, Cp437ToUnicode(static_cast<uint8_t>(c)));
+  state_->sdl.SetWindowTitle(state_->window, title.c_str());
 }
 
 void SdlWindowTerminal::WhenReadable(int fd, std::function<void()> act) {

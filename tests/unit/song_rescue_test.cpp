@@ -1,7 +1,7 @@
 // The rescue of an unsaved song: the names it may take, the file it writes and where, and when
 // the song needs keeping at all.
 
-#include "song/song_rescue.h"
+#include "songfile/song_rescue.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
