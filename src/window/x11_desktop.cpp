@@ -27,10 +27,10 @@ Display* XDisplayOf(const SdlVideoLibrary& sdl, SDL_Window* window) {
 bool RightAltIsAltGr(const SdlVideoLibrary& sdl, SDL_Window* window) {
   Display* display = XDisplayOf(sdl, window);
   void* xlib = LoadedXlib();
-  if (display == nullptr || xlib == nullptr) return false;
+  if (display == nullptr || xlib == nullptr) return true;
   auto* keycode_of = XlibFunction<decltype(XKeysymToKeycode)>(xlib, "XKeysymToKeycode");
   auto* keysym_of = XlibFunction<decltype(XkbKeycodeToKeysym)>(xlib, "XkbKeycodeToKeysym");
-  if (keycode_of == nullptr || keysym_of == nullptr) return false;
+  if (keycode_of == nullptr || keysym_of == nullptr) return true;
   const KeyCode alt = keycode_of(display, XK_Alt_R);
   return alt == 0 || keysym_of(display, alt, 0, 0) != XK_Alt_R;
 }

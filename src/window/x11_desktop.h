@@ -7,7 +7,8 @@
 #include "window/sdl_video_library.h"
 
 // True when the keymap has no Alt_R key, so that Right Alt is AltGr (or Mode_switch), which
-// types characters; false when it is an Alt key, or when the window is not on X11.
+// types characters; false when it is an Alt key. Where there is no X keymap to ask (Wayland), true:
+// losing the characters AltGr types is worse than losing Right Alt's combinations.
 bool RightAltIsAltGr(const SdlVideoLibrary& sdl, SDL_Window* window);
 
 // False when the window is on an X display where no window manager follows full-screen
