@@ -63,11 +63,12 @@ std::vector<std::string> RescueDirectories() {
   return directories;
 }
 
-// What a signal that ends the program does before the terminal's handler lets it end: no
-// half-saved file stays behind, and the song is kept.
+// What a signal that ends the program does first, before the terminal is touched, since a
+// terminal that has stopped reading may hold up what follows: no half-saved file stays behind,
+// and the song is kept. The rescue file is named once the terminal is back.
 void OnEndingSignal() {
   RemovePendingTemporaryFile();
-  SongRescue::WriteAndReport();
+  SongRescue::Write();
 }
 
 // The screen back end, with the signal handlers a terminal would bring: in the window no terminal
@@ -193,7 +194,7 @@ int RunFullScreen(const CommandLine& command) {
     return status;
   }
   SongRescue rescue(RescueDirectories(), quiet_stderr.Fd());
-  SetLastActOnSignal(OnEndingSignal);
+  SetActsOnSignal(OnEndingSignal, SongRescue::WriteAndReport);
   ToneQueue queue;
   StartupToneOutput output(queue);
   RunEnd end;

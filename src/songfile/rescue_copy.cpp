@@ -21,7 +21,7 @@ struct MemoryWriter {
 
 bool SongNeedsKeeping(const Program& program) {
   return program.SongString != program.SongOnFile &&
-         CellCount(program.SongString, program.CellWidth) > 1;
+         program.SongString != NewSongHeader(program.CellWidth);
 }
 
 std::string MusFileBytes(const Program& program) {

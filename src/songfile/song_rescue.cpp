@@ -11,12 +11,16 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "system/bounded_write.h"
+
 namespace {
 
 // A song is at most 32767 characters; with its line end it fits.
 constexpr std::size_t kImageCapacity = 32767 + 2;
 constexpr int kMaxDirectories = 4;
 constexpr std::size_t kLineCapacity = 4096 + 128;
+// Long enough for any terminal that still reads; a frozen one is given up on.
+constexpr int kReportOnSignalMs = 200;
 
 struct Image {
   char bytes[kImageCapacity];
@@ -34,6 +38,7 @@ struct RescueState {
   int directory_count = 0;
   char names[kRescueNameCount][16];
   int report_fd = -1;
+  int own_report_fd = -1;  // the terminal report_fd names opened again, not blocking; or -1
   std::atomic<bool> written{false};
   std::atomic<bool> reported{false};
   int written_directory = -1;  // where the file went, or -1 when none could be made
@@ -83,6 +88,29 @@ int TryName(int directory_fd, const char* name, const Image& image) {
   return -1;
 }
 
+// Report's work; a `timeout_ms` of -1 waits as long as the writing takes.
+void ReportTo(int fd, int timeout_ms) {
+  if (!g_rescue.written.load() || g_rescue.reported.exchange(true)) return;
+  const int saved_errno = errno;
+  char line[kLineCapacity];
+  std::size_t length = 0;
+  if (g_rescue.written_name >= 0) {
+    length = Append(line, length, "lurutin: the song had not been saved; it is kept in ");
+    length = Append(line, length, g_rescue.directory_shown[g_rescue.written_directory]);
+    length = Append(line, length, g_rescue.names[g_rescue.written_name]);
+  } else {
+    length = Append(line, length,
+                    "lurutin: the song had not been saved, and no file could be made to keep it");
+  }
+  line[length++] = '\n';
+  if (timeout_ms < 0) {
+    WriteAll(fd, line, length);
+  } else {
+    WriteWithin(fd, line, length, timeout_ms);
+  }
+  errno = saved_errno;
+}
+
 }  // namespace
 
 std::string RescueFileName(int attempt) {
@@ -100,6 +128,7 @@ SongRescue::SongRescue(const std::vector<std::string>& directories, int report_f
   g_rescue.written_directory = -1;
   g_rescue.written_name = -1;
   g_rescue.report_fd = report_fd;
+  g_rescue.own_report_fd = OpenNonBlockingWriter(report_fd);
   g_rescue.directory_count = 0;
   for (const std::string& directory : directories) {
     if (g_rescue.directory_count == kMaxDirectories) break;
@@ -120,6 +149,8 @@ SongRescue::~SongRescue() {
     if (g_rescue.directory_fds[i] >= 0) close(g_rescue.directory_fds[i]);
   }
   g_rescue.directory_count = 0;
+  if (g_rescue.own_report_fd >= 0) close(g_rescue.own_report_fd);
+  g_rescue.own_report_fd = -1;
   g_rescue.exists = false;
 }
 
@@ -167,24 +198,11 @@ bool SongRescue::Write() {
 }
 
 void SongRescue::Report(int fd) {
-  if (!g_rescue.written.load() || g_rescue.reported.exchange(true)) return;
-  const int saved_errno = errno;
-  char line[kLineCapacity];
-  std::size_t length = 0;
-  if (g_rescue.written_name >= 0) {
-    length = Append(line, length, "lurutin: the song had not been saved; it is kept in ");
-    length = Append(line, length, g_rescue.directory_shown[g_rescue.written_directory]);
-    length = Append(line, length, g_rescue.names[g_rescue.written_name]);
-  } else {
-    length = Append(line, length,
-                    "lurutin: the song had not been saved, and no file could be made to keep it");
-  }
-  line[length++] = '\n';
-  WriteAll(fd, line, length);
-  errno = saved_errno;
+  ReportTo(fd, -1);
 }
 
 void SongRescue::WriteAndReport() {
   Write();
-  Report(g_rescue.report_fd);
+  ReportTo(g_rescue.own_report_fd >= 0 ? g_rescue.own_report_fd : g_rescue.report_fd,
+           kReportOnSignalMs);
 }

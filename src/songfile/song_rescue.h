@@ -36,6 +36,7 @@ class SongRescue {
   // After Write: one line to `fd` naming the file, or saying that none could be made; nothing
   // when nothing was kept. Once only. Async-signal-safe.
   static void Report(int fd);
-  // Write, then Report to the `report_fd` given at the start: the last act of a signal handler.
+  // Write, then Report to the `report_fd` given at the start, given up after a short time when
+  // that is a terminal that takes no output: the last act of a signal handler.
   static void WriteAndReport();
 };
