@@ -102,11 +102,22 @@ void SdlToneOutput::Start() {
 }
 
 void SdlToneOutput::WaitForProgress(uint32_t seen) {
+  WaitForProgressFor(seen, -1);
+}
+
+bool SdlToneOutput::WaitForProgressFor(uint32_t seen, int timeout_ms) {
+  const uint64_t deadline_ns =
+      timeout_ms < 0 ? UINT64_MAX : static_cast<uint64_t>(MonotonicNs()) + uint64_t{1000000} * timeout_ms;
   while (!Lost()) {
-    if (queue_.AwaitProgress(seen, kWaitSliceMs)) return;
+    const uint64_t now_ns = static_cast<uint64_t>(MonotonicNs());
+    if (now_ns >= deadline_ns) return false;
+    const uint64_t left_ms = (deadline_ns - now_ns + 999999) / 1000000;
+    const int slice_ms = static_cast<int>(std::min<uint64_t>(kWaitSliceMs, left_ms));
+    if (queue_.AwaitProgress(seen, slice_ms)) return true;
     // Nothing moved for a while: is the device still asking for samples?
-    if (GiveUpIfStalled()) return;
+    if (GiveUpIfStalled()) return true;
   }
+  return true;
 }
 
 bool SdlToneOutput::GiveUpIfStalled() {

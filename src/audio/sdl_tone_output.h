@@ -48,6 +48,7 @@ class SdlToneOutput final : public ToneOutput {
   void Start() override;
   // Also returns, without progress, once it has given the device up.
   void WaitForProgress(uint32_t seen) override;
+  bool WaitForProgressFor(uint32_t seen, int timeout_ms) override;
   void Resume();
   // Gives the device up if it has not called back for a while, now that nothing waits on it
   // (closing a device whose thread is stuck would wait for ever); true when it is lost.

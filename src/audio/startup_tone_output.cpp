@@ -99,8 +99,13 @@ void StartupToneOutput::Start() {
 }
 
 void StartupToneOutput::WaitForProgress(uint32_t seen) {
-  Active().WaitForProgress(seen);
+  WaitForProgressFor(seen, -1);
+}
+
+bool StartupToneOutput::WaitForProgressFor(uint32_t seen, int timeout_ms) {
+  const bool ended = Active().WaitForProgressFor(seen, timeout_ms);
   if (device_ && device_->Lost()) HandOverIfLost();
+  return ended;
 }
 
 void StartupToneOutput::HandOverIfLost() {

@@ -47,6 +47,10 @@ void SilentToneOutput::WaitForProgress(uint32_t seen) {
   queue_.AwaitProgress(seen);
 }
 
+bool SilentToneOutput::WaitForProgressFor(uint32_t seen, int timeout_ms) {
+  return queue_.AwaitProgress(seen, timeout_ms);
+}
+
 void SilentToneOutput::Run() {
   // Tick k begins k * 2048 / 1193180 s after the epoch.
   const uint64_t epoch_ns = MonotonicNs();
