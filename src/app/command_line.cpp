@@ -99,6 +99,10 @@ std::optional<std::string> TakeOption(std::span<const std::string_view> argument
   } else if (attached) {
     return "option '" + name + "' takes no value";
   }
+  // A second output file would silently win over the first, which is then never written.
+  if (!option->value_name.empty() && reading.command.action == option->action) {
+    return "option '" + name + "' given twice";
+  }
   const CommandLine::Screen screen = reading.command.screen;
   option->apply(reading.command, value);
   if (screen != CommandLine::Screen::kChoose && screen != reading.command.screen) {
@@ -150,8 +154,10 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   if (command.reverse && !NeedsSong(command.action)) {
     return Refused("--reverse goes with --wav, --midi or --play");
   }
-  if (command.screen == CommandLine::Screen::kWindow && NeedsSong(command.action)) {
-    return Refused("--window goes with neither --wav, --midi nor --play");
+  // A pass that shows no screen has none to choose.
+  if (command.screen != CommandLine::Screen::kChoose && NeedsSong(command.action)) {
+    const char* screen = command.screen == CommandLine::Screen::kWindow ? "--window" : "--terminal";
+    return Refused(std::string(screen) + " goes with neither --wav, --midi nor --play");
   }
   return command;
 }

@@ -76,7 +76,7 @@ TEST_F(CommandLineTest, WrongCommandLinesGetOneLineAndTheHint) {
       {{"--wav", "a.wav", "--midi", "a.mid", "s.mus"}, "choose one of --wav, --midi and --play"},
       {{"--reverse", "s.mus"}, "--reverse goes with --wav, --midi or --play"},
       {{"--play=now", "s.mus"}, "option '--play' takes no value"},
-      // What cannot be meant: two screens at once, a window for a pass that shows none, and
+      // What cannot be meant: two screens at once, a screen for a pass that shows none, and
       // an output file named as an option.
       {{"--window", "--terminal"}, "choose one of --window and --terminal"},
       {{"--terminal", "s.mus", "--window"}, "choose one of --window and --terminal"},
@@ -85,6 +85,14 @@ TEST_F(CommandLineTest, WrongCommandLinesGetOneLineAndTheHint) {
       {{"--midi", "o.mid", "s.mus", "--window"},
        "--window goes with neither --wav, --midi nor --play"},
       {{"--play", "--window", "s.mus"}, "--window goes with neither --wav, --midi nor --play"},
+      {{"--terminal", "--play", "s.mus"}, "--terminal goes with neither --wav, --midi nor --play"},
+      {{"--wav", "o.wav", "s.mus", "--terminal"},
+       "--terminal goes with neither --wav, --midi nor --play"},
+      {{"--terminal", "--midi=o.mid", "s.mus"},
+       "--terminal goes with neither --wav, --midi nor --play"},
+      // Only one of two output files would be written.
+      {{"--wav", "o.wav", "--wav", "p.wav", "s.mus"}, "option '--wav' given twice"},
+      {{"--midi=o.mid", "s.mus", "--midi", "o.mid"}, "option '--midi' given twice"},
       {{"--wav", "--reverse", "s.mus"}, "option '--wav' needs a file name, not '--reverse'"},
       {{"--midi=--play", "s.mus"}, "option '--midi' needs a file name, not '--play'"},
       {{"--wav", "--window=x", "s.mus"}, "option '--wav' needs a file name, not '--window=x'"},

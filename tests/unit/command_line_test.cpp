@@ -31,8 +31,8 @@ TEST(CommandLineParse, EachFormGivesItsActionAndFiles) {
       {{"s.bas", "--wav=o.wav", "--reverse"}, Action::kWav, "s.bas", "o.wav", true},
       {{"--midi", "o.mid", "--reverse", "s.txt"}, Action::kMidi, "s.txt", "o.mid", true},
       {{"--play", "s.mus"}, Action::kPlay, "s.mus", "", false},
-      // The same option twice is no conflict; the last file counts.
-      {{"--wav", "a.wav", "--wav", "b.wav", "s.mus"}, Action::kWav, "s.mus", "b.wav", false},
+      // The same option twice without a file of its own is no conflict.
+      {{"--play", "s.mus", "--play"}, Action::kPlay, "s.mus", "", false},
       // After "--" a name may begin with a dash; "-" alone is a name.
       {{"--", "--outo.mus"}, Action::kRun, "--outo.mus", "", false},
       {{"-"}, Action::kRun, "-", "", false},
@@ -56,10 +56,20 @@ TEST(CommandLineParse, EachFormGivesItsActionAndFiles) {
 
 TEST(CommandLineParse, RefusalsSayWhatWasWrong) {
   const std::vector<std::vector<std::string_view>> refused = {
-      {"--wav"},          {"--wav="},
-      {"--wav", "o.wav"}, {"--midi", "o.mid", "a", "b"},
-      {"--reverse"},      {"--play", "--wav", "o.wav", "s"},
-      {"--Help"},         {"--reverse=yes", "--play", "s"},
+      {"--wav"},
+      {"--wav="},
+      {"--wav", "o.wav"},
+      {"--midi", "o.mid", "a", "b"},
+      {"--reverse"},
+      {"--play", "--wav", "o.wav", "s"},
+      {"--Help"},
+      {"--reverse=yes", "--play", "s"},
+      // Only one of two output files would be written.
+      {"--wav", "a.wav", "--wav", "b.wav", "s.mus"},
+      {"--midi=a.mid", "s.mus", "--midi", "a.mid"},
+      // A pass without a screen has no screen to choose.
+      {"--terminal", "--play", "s.mus"},
+      {"--wav", "o.wav", "--terminal", "s.mus"},
   };
   for (const auto& arguments : refused) {
     const CommandLine command = Parse(arguments);
