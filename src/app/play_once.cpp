@@ -4,10 +4,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
-#include <stop_token>
 #include <thread>
 
 #include "app/command_line.h"
@@ -37,27 +34,6 @@ double PassSeconds(const std::string& settings, const std::vector<PassString>& p
   clock.RunUntilIdle();
   return static_cast<double>(clock.EndTick()) * kSecondsPerTick;
 }
-
-// Draws the line every tenth of a second from a thread of its own while the pass plays: the
-// player waits inside a long note, and the clock on the line should move all the same.
-class ProgressRedraw {
- public:
-  ProgressRedraw(PlayProgress& progress, const std::atomic<int>& sent)
-      : thread_([&progress, &sent, start = std::chrono::steady_clock::now()](std::stop_token stop) {
-          std::mutex mutex;
-          std::condition_variable_any never;
-          std::unique_lock lock(mutex);
-          while (!stop.stop_requested()) {
-            const std::chrono::duration<double> played = std::chrono::steady_clock::now() - start;
-            progress.Show(sent.load(), played.count());
-            never.wait_for(lock, stop, kRedrawPeriod, [] { return false; });
-          }
-        }) {}
-
- private:
-  static constexpr std::chrono::milliseconds kRedrawPeriod{100};
-  std::jthread thread_;
-};
 
 }  // namespace
 

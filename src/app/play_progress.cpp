@@ -4,8 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <stop_token>
+
+#include "system/signal_block.h"
 
 namespace {
 
@@ -55,6 +61,20 @@ void PlayProgress::Write(const std::string& text) {
   std::fputs(text.c_str(), stderr);
   std::fflush(stderr);
 }
+
+ProgressRedraw::ProgressRedraw(PlayProgress& progress, const std::atomic<int>& sent)
+    : thread_(StartWithSignalsBlocked<std::jthread>(
+          [&progress, &sent, start = std::chrono::steady_clock::now()](std::stop_token stop) {
+            constexpr std::chrono::milliseconds kRedrawPeriod{100};
+            std::mutex mutex;
+            std::condition_variable_any never;
+            std::unique_lock lock(mutex);
+            while (!stop.stop_requested()) {
+              const std::chrono::duration<double> played = std::chrono::steady_clock::now() - start;
+              progress.Show(sent.load(), played.count());
+              never.wait_for(lock, stop, kRedrawPeriod, [] { return false; });
+            }
+          })) {}
 
 void EndProgressOnSignal() {
   struct sigaction action {};

@@ -3,7 +3,9 @@
 // The one line --play keeps on a terminal's standard error: the cell sent last and the time
 // played, rewritten in place. Elsewhere (a file, a pipe) it writes nothing: errors only.
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 // "cell 12 of 40, 0:05.2 of 0:21.3"
 std::string ProgressLine(int cell, int cells, double played_seconds, double total_seconds);
@@ -22,6 +24,17 @@ class PlayProgress {
   bool on_terminal_;
   int cells_;
   double total_seconds_;
+};
+
+// Shows `progress` every tenth of a second from a thread of its own while a pass plays, `sent`
+// the cell sent last: the player waits inside a long note, and the clock on the line should move
+// all the same. Stops with the object.
+class ProgressRedraw {
+ public:
+  ProgressRedraw(PlayProgress& progress, const std::atomic<int>& sent);
+
+ private:
+  std::jthread thread_;
 };
 
 // Ctrl+C and SIGTERM end the process at once, by the signal, after ending the progress line so

@@ -8,7 +8,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
-#include <thread>
 
 #include "audio/sdl_tone_output.h"
 #include "sound/silent_tone_output.h"
@@ -53,8 +52,8 @@ StartupToneOutput::StartupToneOutput(ToneQueue& queue)
   }
   opening_->opened_read_fd = fds[0];
   opening_->opened_write_fd = fds[1];
-  std::thread([&queue, opening = opening_] {
-    const ProgramSignalsBlocked blocked;  // and so the threads SDL starts here
+  // The threads SDL starts here inherit its blocked signals.
+  StartWithSignalsBlocked([&queue, opening = opening_] {
     std::string error;
     // Paused until it is known that the program still wants it: till then it must not run.
     std::unique_ptr<SdlToneOutput> sdl = SdlToneOutput::Open(queue, {.start_paused = true}, error);

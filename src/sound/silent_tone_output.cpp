@@ -25,9 +25,7 @@ void SleepUntil(uint64_t deadline_ns) {
 
 SilentToneOutput::SilentToneOutput(ToneQueue& queue, const SequencerPosition& from)
     : queue_(queue), sequencer_(queue, from) {
-  // Born with the program's signals blocked, so there is no moment at which one can land here.
-  const ProgramSignalsBlocked blocked;
-  clock_ = std::thread([this] { Run(); });
+  clock_ = StartWithSignalsBlocked([this] { Run(); });
 }
 
 SilentToneOutput::~SilentToneOutput() {

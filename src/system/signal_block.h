@@ -8,6 +8,9 @@
 
 #include <signal.h>
 
+#include <thread>
+#include <utility>
+
 class ProgramSignalsBlocked {
  public:
   ProgramSignalsBlocked();
@@ -18,3 +21,12 @@ class ProgramSignalsBlocked {
  private:
   sigset_t previous_;
 };
+
+// Every thread of the program's own starts through this (a `Thread` is std::thread or
+// std::jthread, made of `arguments`): a thread is born with the mask of the one that starts it,
+// so it never takes a signal meant for the program's own thread, which may be holding them back.
+template <typename Thread = std::thread, typename... Arguments>
+Thread StartWithSignalsBlocked(Arguments&&... arguments) {
+  const ProgramSignalsBlocked blocked;
+  return Thread(std::forward<Arguments>(arguments)...);
+}

@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <system_error>
 
+#include "system/signal_block.h"
+
 FdWatcher::FdWatcher(int fd, std::function<void()> on_readable) {
   int stop[2];
   if (pipe2(stop, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
   stop_read_ = stop[0];
   stop_write_ = stop[1];
-  thread_ = std::thread([this, fd, act = std::move(on_readable)] { Watch(fd, act); });
+  thread_ = StartWithSignalsBlocked([this, fd, act = std::move(on_readable)] { Watch(fd, act); });
 }
 
 FdWatcher::~FdWatcher() {
