@@ -214,8 +214,16 @@ TEST(NcursesTerminal, CursorShownOnlyWhenAsked) {
 TEST(NcursesTerminal, ResizeRepaintsWhatFitsAndLeavesNoGarbage) {
   TerminalSession session(Probe());
   ASSERT_TRUE(Started(session));
+  // The count row comes before the rest of the frame: the frame is whole once its last row has
+  // come, and nothing follows.
+  const std::string last_row = std::string(79, ' ') + "Z";
+  const auto frame_done = [&]() -> testing::AssertionResult {
+    if (testing::AssertionResult whole = session.WaitForRow(50, last_row); !whole) return whole;
+    return session.WaitForQuiet(Timeout{100});
+  };
   session.Resize({100, 60});
   ASSERT_TRUE(session.WaitForText(kCountRow, "resizes 1 size 100x60"));
+  ASSERT_TRUE(frame_done());
   EXPECT_TRUE(ShowsPicture(session));
   EXPECT_EQ(session.TextAt(1, 81, 20), std::string(20, ' '));  // only the top-left 80 x 50
 
@@ -228,11 +236,12 @@ TEST(NcursesTerminal, ResizeRepaintsWhatFitsAndLeavesNoGarbage) {
   session.SendKeys("ab");  // typed while small, as in a line input
   session.Resize({80, 50});
   ASSERT_TRUE(session.WaitForRow(kCountRow, "keys 2 resizes 3 size 80x50"));
+  ASSERT_TRUE(frame_done());
   EXPECT_TRUE(ShowsPicture(session));
   for (int row = 14; row < 50; ++row) {
     EXPECT_EQ(session.TrimmedRow(row), "") << "row " << row << "\n" << session.Dump();
   }
-  EXPECT_EQ(session.TrimmedRow(50), std::string(79, ' ') + "Z");
+  EXPECT_EQ(session.TrimmedRow(50), last_row);
 }
 
 TEST(NcursesTerminal, SizeNoticeAndSizeRequest) {
