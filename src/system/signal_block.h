@@ -1,8 +1,9 @@
 #pragma once
 
 // Signals sent to the program (break, SIGTERM, SIGHUP, a window resize) are for the program's
-// own thread, whose handlers restore the terminal. Sound threads block them while one of these is
-// in scope, and threads started meanwhile (SDL's audio thread, the silent clock) inherit that.
+// own thread, whose handlers restore the terminal. Every other thread is born with them blocked:
+// a thread started while one of these is in scope inherits that (SDL's audio thread, and every
+// thread of the program's own through StartWithSignalsBlocked).
 // Replacing a file holds them back too, so its steps happen as one as far as a handler can tell.
 // Faults stay unblocked: they belong to the thread that caused them.
 
