@@ -6,8 +6,8 @@
 
 struct Program;
 
-// A song needs keeping when it differs from the one last saved or opened and holds more than
-// its header cell.
+// A song needs keeping when it differs from the one last saved or opened, unless it is still
+// what a new song starts as: one cell of a tempo or a note is as much the user's as any.
 bool SongNeedsKeeping(const Program& program);
 // The song's bytes as a ".mus" save writes them.
 std::string MusFileBytes(const Program& program);
