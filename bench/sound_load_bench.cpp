@@ -22,6 +22,7 @@
 #include "rendering_tone_output.h"
 #include "sound/music_player.h"
 #include "sound/tone_queue.h"
+#include "sound/wait_until_silent.h"
 #include "sound_flaws.h"
 
 namespace {
@@ -79,9 +80,7 @@ std::optional<SoundFlaws> Run(const std::vector<std::string>& cells, const char*
       opened = true;
       MusicPlayer player(queue, *output);
       for (const std::string& cell : cells) player.PlayMusicString(cell);
-      while (!queue.Empty() || queue.ReadCounters().ticks_left > 0) {
-        output->WaitForProgress(queue.Progress());
-      }
+      WaitUntilSilent(queue, *output);
       // The clock runs a buffer ahead of the samples: let the tail be rendered.
       const uint64_t until = output->SamplesRendered() + 2 * output->BufferSamples();
       while (output->SamplesRendered() < until) {
