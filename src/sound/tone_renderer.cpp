@@ -1,20 +1,9 @@
 #include "sound/tone_renderer.h"
 
-#include <time.h>
-
 #include <algorithm>
 
 #include "sound/tone_queue.h"
-
-namespace {
-
-int64_t NowNs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-}
-
-}  // namespace
+#include "system/clock.h"
 
 uint64_t TickStartSample(uint64_t tick, int sample_rate_hz) {
   return ScaleFloor(tick, static_cast<uint64_t>(sample_rate_hz) * kTimerPeriodsPerTick,
@@ -97,9 +86,9 @@ void ToneRenderer::RunClock(uint64_t end, size_t lookahead_samples) {
 }
 
 void ToneRenderer::AwaitPlayer() {
-  const int64_t start_ns = NowNs();
+  const int64_t start_ns = MonotonicNs();
   if (sequencer_.AwaitStartAndTake(wait_budget_ns_)) Plan(tick_sample_);
-  wait_budget_ns_ -= NowNs() - start_ns;
+  wait_budget_ns_ -= MonotonicNs() - start_ns;
 }
 
 void ToneRenderer::BeginTick() {
