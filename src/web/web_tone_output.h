@@ -1,0 +1,46 @@
+#pragma once
+
+// The page's ToneOutput: the project's renderer at the audio context's rate, its samples handed
+// to Web Audio by a ScriptProcessorNode, whose callback runs on the program's own thread while
+// the program sleeps in the event loop. Until the browser lets the context run (the first key or
+// click), and where there is no Web Audio at all, the same renderer runs on the page's clock and
+// its samples go nowhere: the ticks, and so the program's timing, stay the same.
+
+#include <cstdint>
+#include <vector>
+
+#include "sound/tone_output.h"
+#include "sound/tone_renderer.h"
+
+class ToneQueue;
+
+class WebToneOutput final : public ToneOutput {
+ public:
+  static constexpr int kBufferSamples = 512;
+  static constexpr int kSilentRateHz = 48000;
+
+  explicit WebToneOutput(ToneQueue& queue);
+
+  void Start() override;
+  void WaitForProgress(uint32_t seen) override;
+
+  // The audio callback: the next `count` samples, as floats for Web Audio.
+  const float* Fill(int count);
+  bool HasSound() const { return has_sound_; }
+  int SampleRateHz() const { return renderer_.SampleRateHz(); }
+
+ private:
+  void RunSilentClock();
+  void Rebase();
+
+  ToneQueue& queue_;
+  const int opened_rate_hz_;
+  const bool has_sound_;
+  ToneRenderer renderer_;
+  // Where the page's clock stood when the renderer's samples last matched it.
+  double base_ms_ = 0;
+  uint64_t base_sample_ = 0;
+  bool audio_was_running_ = false;
+  std::vector<int16_t> samples_;
+  std::vector<float> floats_;
+};
