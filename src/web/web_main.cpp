@@ -41,6 +41,7 @@ constexpr char kScratchSong[] = "/tmp/laulu.mus";
 constexpr char kNoSoundTitle[] = "Lurutin (ei \x84\x84nt\x84)";
 
 // What the exports below reach while the program runs; the page has one program at a time.
+const ConsoleFont* g_font = nullptr;
 WebTerminal* g_terminal = nullptr;
 WebToneOutput* g_output = nullptr;
 Program* g_program = nullptr;
@@ -219,6 +220,12 @@ EMSCRIPTEN_KEEPALIVE const char* lurutin_rescue_bytes() {
   return g_handed_out.data();
 }
 
+// The 256 glyphs the canvas draws, 8 rows of 8 bits each: what reads the screen back from its
+// pixels (the page's tests) needs the font the page drew with.
+EMSCRIPTEN_KEEPALIVE const uint8_t* lurutin_glyph_table() {
+  return g_font ? g_font->glyphs[0].data() : nullptr;
+}
+
 }  // extern "C"
 
 int main() {
@@ -228,6 +235,7 @@ int main() {
   std::setlocale(LC_CTYPE, "C.UTF-8");
   if (chdir(kSongFolder) != 0) return 1;
   const ConsoleFont font = LoadPageFont();
+  g_font = &font;
   WebTerminal terminal(font);
   ToneQueue queue;
   WebToneOutput output(queue);
