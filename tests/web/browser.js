@@ -141,10 +141,10 @@ async function waitForScreen(page, predicate, what, timeoutMs = 20000) {
     if (Date.now() > deadline) {
       throw new Error("the screen never showed " + what + "; it shows:\n" + screenText(screen));
     }
-    await page.waitForFunction((frames) => Module.lurutinFrames !== frames, { timeout: 0, polling: 20 },
-                               await page.evaluate(() => Module.lurutinFrames))
+    const frames = await page.evaluate(() => Module.lurutinFrames);
+    await page.waitForFunction((seen) => Module.lurutinFrames !== seen,
+                               { timeout: Math.max(1, deadline - Date.now()), polling: 20 }, frames)
       .catch(() => {});
-    await new Promise((resolve) => setTimeout(resolve, 20));
     screen = await readScreen(page);
   }
   return screen;
