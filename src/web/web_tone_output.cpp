@@ -18,19 +18,24 @@ WebToneOutput::WebToneOutput(ToneQueue& queue)
     : queue_(queue),
       opened_rate_hz_(OpenPageAudio(kBufferSamples)),
       has_sound_(opened_rate_hz_ > 0),
-      renderer_(queue, has_sound_ ? opened_rate_hz_ : kSilentRateHz),
+      rate_hz_(has_sound_ ? opened_rate_hz_ : kSilentRateHz),
       base_ms_(PageNowMs()),
       samples_(kBufferSamples),
-      floats_(kBufferSamples) {}
+      floats_(kBufferSamples) {
+  renderer_.emplace(queue, rate_hz_);
+}
 
 void WebToneOutput::Rebase() {
   base_ms_ = PageNowMs();
-  base_sample_ = renderer_.SamplePosition();
+  base_sample_ = renderer_->SamplePosition();
 }
 
 void WebToneOutput::Start() {
-  if (!PageAudioRunning() && renderer_.Idle()) Rebase();
-  renderer_.Start();
+  if (renderer_->Idle()) {
+    renderer_.emplace(queue_, rate_hz_);
+    Rebase();
+  }
+  renderer_->Start();
 }
 
 // Renders, into nothing, the samples the page's clock says are due.
@@ -39,16 +44,16 @@ void WebToneOutput::RunSilentClock() {
     audio_was_running_ = true;
     return;
   }
-  if (audio_was_running_ || renderer_.Idle()) {
+  if (audio_was_running_ || renderer_->Idle()) {
     audio_was_running_ = false;
     Rebase();
     return;
   }
   const double elapsed_ms = PageNowMs() - base_ms_;
   const auto due = base_sample_ + static_cast<uint64_t>(elapsed_ms * SampleRateHz() / 1000);
-  while (renderer_.SamplePosition() < due) {
-    const auto count = std::min<uint64_t>(due - renderer_.SamplePosition(), samples_.size());
-    renderer_.Render(samples_.data(), static_cast<size_t>(count));
+  while (renderer_->SamplePosition() < due) {
+    const auto count = std::min<uint64_t>(due - renderer_->SamplePosition(), samples_.size());
+    renderer_->Render(samples_.data(), static_cast<size_t>(count));
   }
 }
 
@@ -60,7 +65,7 @@ void WebToneOutput::WaitForProgress(uint32_t seen) {
     if (PageAudioRunning()) {
       SleepUntilWoken(kAudioWaitMs);
     } else {
-      const double tick_ms = 1000.0 * static_cast<double>(renderer_.SamplesToNextTick()) /
+      const double tick_ms = 1000.0 * static_cast<double>(renderer_->SamplesToNextTick()) /
                              SampleRateHz();
       SleepUntilWoken(std::max(1, static_cast<int>(std::ceil(tick_ms))));
     }
@@ -77,7 +82,7 @@ const float* WebToneOutput::Fill(int count) {
   // last tick, appends before the next buffer needs the part after it.
   const auto tick_samples = static_cast<size_t>(TickStartSample(1, SampleRateHz()));
   const size_t lookahead = wanted > tick_samples ? wanted - tick_samples : 0;
-  renderer_.Render(samples_.data(), wanted, lookahead);
+  renderer_->Render(samples_.data(), wanted, lookahead);
   for (size_t i = 0; i < wanted; ++i) floats_[i] = static_cast<float>(samples_[i]) / 32768.0f;
   return floats_.data();
 }

@@ -7,6 +7,7 @@
 // its samples go nowhere: the ticks, and so the program's timing, stay the same.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "sound/tone_output.h"
@@ -27,7 +28,7 @@ class WebToneOutput final : public ToneOutput {
   // The audio callback: the next `count` samples, as floats for Web Audio.
   const float* Fill(int count);
   bool HasSound() const { return has_sound_; }
-  int SampleRateHz() const { return renderer_.SampleRateHz(); }
+  int SampleRateHz() const { return rate_hz_; }
 
  private:
   void RunSilentClock();
@@ -36,7 +37,12 @@ class WebToneOutput final : public ToneOutput {
   ToneQueue& queue_;
   const int opened_rate_hz_;
   const bool has_sound_;
-  ToneRenderer renderer_;
+  const int rate_hz_;
+  // Made anew whenever sound starts from silence, so that a song's ticks fall on the same
+  // samples as in the export, which starts its clock with the song: one tick is not a whole
+  // number of samples, and a pass begun on another tick would have parts a sample longer or
+  // shorter.
+  std::optional<ToneRenderer> renderer_;
   // Where the page's clock stood when the renderer's samples last matched it.
   double base_ms_ = 0;
   uint64_t base_sample_ = 0;

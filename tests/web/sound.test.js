@@ -1,0 +1,108 @@
+// Playback in the page: the highlight on the canvas both ways, and the samples the page hands
+// Web Audio against the terminal program's WAV export of the same song.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert");
+const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type } = require("./browser");
+const { nativeExport } = require("./native");
+
+const kCount = (n) => n + " nuottia j\x84ljell\x84";
+const kVgaRed = 0xaa0000;
+
+// The samples of a WAV file's data chunk.
+function wavSamples(bytes) {
+  let at = 12;
+  while (at + 8 <= bytes.length) {
+    const id = bytes.toString("latin1", at, at + 4);
+    const size = bytes.readUInt32LE(at + 4);
+    if (id === "data") {
+      const samples = new Int16Array(size / 2);
+      for (let i = 0; i < samples.length; ++i) samples[i] = bytes.readInt16LE(at + 8 + i * 2);
+      return samples;
+    }
+    at += 8 + size + (size & 1);
+  }
+  throw new Error("no data chunk");
+}
+
+// Where in `heard` the most of `pass` (from its first sound on) stands, and how far it agrees.
+function findPass(heard, pass) {
+  const first = pass.findIndex((s) => s !== 0);
+  let best = { at: -1, agreed: 0 };
+  for (let at = first; at < heard.length; ++at) {
+    if (heard[at] !== pass[first]) continue;
+    let i = first;
+    while (i < pass.length && heard[at - first + i] === pass[i]) ++i;
+    if (i > best.agreed) best = { at: at - first, agreed: i };
+    if (i === pass.length) break;
+  }
+  return best;
+}
+
+const redCells = (screen) => screen.colours[0].map((c, i) => (c.ink === kVgaRed ? i : -1)).filter((i) => i >= 0);
+
+test("playback lights each note in turn, forwards and backwards, and any key stops it", async (t) => {
+  const browser = await launch();
+  t.after(() => browser.close());
+  const page = await openPage(browser);
+  await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
+  await type(page, "1");
+  await waitForScreen(page, shows(kCount(599)), "the editor");
+  await type(page, "cdefgab");
+  await waitForScreen(page, shows(kCount(592)), "seven notes");
+  const cases = [["q", [5, 10, 15, 20, 25, 30, 35]], ["w", [35, 30, 25, 20, 15, 10, 5]]];
+  for (const [key, order] of cases) {
+    await type(page, key);
+    // Each note's cell turns red while it sounds: the first one seen red, and then the next.
+    const firstNote = await waitForScreen(page, (s) => redCells(s).includes(order[0]), key + ": the first note red");
+    assert.strictEqual(redCells(firstNote)[0] % 5, 0, screenText(firstNote));
+    await waitForScreen(page, (s) => redCells(s).includes(order[2]), key + ": the third note red", 20000);
+    await type(page, "x");
+    await waitForScreen(page, (s) => shows("4. Lopeta")(s) && redCells(s).length === 0, key + ": the editor again");
+  }
+  assert.deepStrictEqual(page.lurutinErrors, []);
+});
+
+test("a pass the page plays is sample for sample what lurutin --wav renders", async (t) => {
+  const browser = await launch();
+  t.after(() => browser.close());
+  const typing = await openPage(browser);
+  await waitForScreen(typing, shows("*** LURUTIN ***"), "the menu");
+  await type(typing, "1");
+  await waitForScreen(typing, shows(kCount(599)), "the editor");
+  // Notes, octave steps, a rest and a longer note: parts of several lengths joined.
+  await type(typing, "cd+e-p.ga");
+  await waitForScreen(typing, shows(kCount(591)), "the song");
+  const song = Buffer.from(await typing.evaluate(() => Array.from(Module.lurutinHandedOut(".mus"))));
+  const link = await typing.evaluate(() => location.href + "#laulu=" +
+      Module.encodeSong(Array.from(Module.lurutinHandedOut("song"), (b) => String.fromCharCode(b)).join("")));
+  await typing.close();
+  const pass = wavSamples(nativeExport("--wav", song));
+
+  // The synth's phase runs on from every note sounded before: the song comes by a link, and the
+  // page sounds nothing before its playback.
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.goto(link);
+  await page.waitForFunction(() => window.Module && Module.lurutinFrames > 0, { timeout: 60000 });
+  await waitForScreen(page, shows("4. Lopeta"), "the editor with the song");
+  assert.strictEqual(await page.evaluate(() => Module.lurutinSampleRate), 48000);
+  await page.evaluate(() => { Module.lurutinRecording = []; });
+  await type(page, "q");
+  const wanted = pass.length * 2;
+  await page.waitForFunction((n) => Module.lurutinRecording.reduce((sum, b) => sum + b.length, 0) > n,
+                             { timeout: 60000, polling: 100 }, wanted);
+  const heard = Int16Array.from(await page.evaluate(() => {
+    const all = [];
+    for (const buffer of Module.lurutinRecording) for (const f of buffer) all.push(Math.round(f * 32768));
+    Module.lurutinRecording = null;
+    return all;
+  }));
+  await type(page, "x");
+  await context.close();
+  const found = findPass(heard, pass);
+  assert.strictEqual(found.agreed, pass.length, "the best place, at " + found.at + ", agrees for " +
+                     found.agreed + " of --wav's " + pass.length + " samples;" +
+                     " heard there " + heard.slice(found.at + found.agreed - 4, found.at + found.agreed + 8) +
+                     ", --wav " + pass.slice(found.agreed - 4, found.agreed + 8));
+});
