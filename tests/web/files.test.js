@@ -4,6 +4,9 @@
 const test = require("node:test");
 const assert = require("node:assert");
 const { launch, openPage, waitForScreen, screenText, shows, press, type } = require("./browser");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
 const { nativeExport } = require("./native");
 
 const kCount = (n) => n + " nuottia j\x84ljell\x84";
@@ -106,4 +109,26 @@ test("a pass downloaded as WAV or MIDI is what the terminal program exports", as
   const wav = await handedOut(page, "wav");
   assert.ok(Buffer.from(downloads[0][1]).equals(wav), downloads[0][1].length + " bytes, not " + wav.length);
   assert.strictEqual(Buffer.from(downloads[1][1]).toString("latin1"), (await handedOut(page, ".bas")).toString("latin1"));
+});
+
+test("a song file opened from the user's disk lands in storage and opens in the editor", async (t) => {
+  const browser = await launch();
+  t.after(() => browser.close());
+  const page = await openPage(browser);
+  await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "lurutin-disk-"));
+  t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+  const file = path.join(folder, "s\u00e4vel.bas");
+  fs.writeFileSync(file, "PLAY \"T200 A4   B4   \"\r\nPLAY \"\"\r\n");
+  const input = await page.$("#open");
+  await Promise.all([page.waitForNavigation(), input.uploadFile(file)]);
+  await page.waitForFunction(() => window.Module && Module.lurutinFrames > 0, { timeout: 60000 });
+  const opened = await waitForScreen(page, (s) => s.rows[0].trimEnd() === "T200 A4   B4" && shows("4. Lopeta")(s),
+                                     "the editor with the song");
+  assert.ok(opened, screenText(opened));
+  assert.deepStrictEqual(await storedFile(page, "s\u00e4vel.bas"), fs.readFileSync(file));
+  // The editor goes on from it as from a song opened with its own "3".
+  await type(page, "c");
+  await waitForScreen(page, (s) => s.rows[0].trimEnd() === "T200 A4   B4   C4" && shows(kCount(596))(s),
+                      "a note more");
 });

@@ -106,3 +106,28 @@ test("a pass the page plays is sample for sample what lurutin --wav renders", as
                      " heard there " + heard.slice(found.at + found.agreed - 4, found.at + found.agreed + 8) +
                      ", --wav " + pass.slice(found.agreed - 4, found.agreed + 8));
 });
+
+test("without Web Audio the title says so, and playback keeps time on the silent clock", async (t) => {
+  const browser = await launch();
+  t.after(() => browser.close());
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => { delete window.AudioContext; delete window.webkitAudioContext; });
+  await page.goto(require("./browser").kPageUrl);
+  await page.waitForFunction(() => window.Module && Module.lurutinFrames > 0, { timeout: 60000 });
+  await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
+  assert.strictEqual(await page.title(), "Lurutin (ei \u00e4\u00e4nt\u00e4)");
+  assert.strictEqual(await page.$eval("#notice", (n) => n.hidden), false);
+  await type(page, "1");
+  await waitForScreen(page, shows(kCount(599)), "the editor");
+  await type(page, "cdefgab");
+  await waitForScreen(page, shows(kCount(592)), "seven notes");
+  // Quarter notes at tempo 125 take 0.48 s each: the sixth note lights up after five of them.
+  const started = Date.now();
+  await type(page, "q");
+  await waitForScreen(page, (s) => redCells(s).includes(5), "the first note red");
+  await waitForScreen(page, (s) => redCells(s).includes(30), "the sixth note red", 20000);
+  const elapsed = Date.now() - started;
+  assert.ok(elapsed > 2400, "the sixth note came after " + elapsed + " ms");
+  await type(page, "x");
+  await waitForScreen(page, (s) => shows("4. Lopeta")(s) && redCells(s).length === 0, "the editor again");
+});
