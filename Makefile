@@ -33,7 +33,7 @@ FUZZ_TEST_RUNS ?= 20000
 FUZZ_RUNS ?= 10000000
 FUZZ_MAX_LEN ?= 512
 
-.PHONY: deps test-deps build build-tests run screenshots web test-web web-test-deps test test-plain test-sanitized test-thread \
+.PHONY: deps test-deps build build-tests run screenshots web test-web web-test-deps install-npm test test-plain test-sanitized test-thread \
         test-fuzz build-fuzz fuzz bench install uninstall clean
 
 # $(call install-packages,LIST): installs those packages of LIST that are missing.
@@ -99,8 +99,10 @@ web-test-deps:
 install-npm:
 	$(call install-packages,npm)
 
-# The page in headless Chromium, against the terminal program's own exports.
+# The core layers' unit tests under node, then the page in headless Chromium, against the
+# terminal program's own exports.
 test-web: web web-test-deps build
+	@ctest --test-dir $(WEB_BUILD_DIR) --output-on-failure -j$(JOBS)
 	@$(WEB_ENV) node --test tests/web/
 
 # The README's pictures of the window, drawn by the window's own code.
