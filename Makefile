@@ -10,8 +10,12 @@ PREFIX ?= /usr/local
 PROGRAM_PACKAGES := cmake ninja-build g++ pkg-config libncurses-dev libsdl2-dev zlib1g-dev \
                     console-setup-linux console-data
 TEST_PACKAGES := clang libclang-rt-14-dev libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev \
-                 sox man-db groff-base libx11-dev libxtst-dev libxdamage-dev xvfb xdotool \
+                 sox man-db groff-base mandoc libx11-dev libxtst-dev libxdamage-dev xvfb xdotool \
                  x11-apps xterm evilwm
+# What `make deb` needs: Debian's packaging tools and the checkers of what they make.
+DEB_PACKAGES := debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils
+DEB_DIR ?= build-deb
+VERSION := $(shell sed -n 's/^project.lurutin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 # The page: emscripten, the fonts it embeds unpacked; its tests: a browser, node and its npm.
 WEB_PACKAGES := emscripten cmake ninja-build console-setup-linux console-data
 WEB_TEST_PACKAGES := chromium nodejs
@@ -33,7 +37,8 @@ FUZZ_TEST_RUNS ?= 20000
 FUZZ_RUNS ?= 10000000
 FUZZ_MAX_LEN ?= 512
 
-.PHONY: deps test-deps build build-tests run screenshots web test-web web-test-deps install-npm test test-plain test-sanitized test-thread \
+.PHONY: deps test-deps deb-deps build build-tests run screenshots icons deb web test-web \
+        web-test-deps install-npm test test-plain test-sanitized test-thread \
         test-fuzz build-fuzz fuzz bench install uninstall clean
 
 # $(call install-packages,LIST): installs those packages of LIST that are missing.
@@ -52,15 +57,17 @@ deps:
 	$(call install-packages,$(PROGRAM_PACKAGES))
 
 test-deps: deps
-	$(call install-packages,$(TEST_PACKAGES))
+	$(call install-packages,$(TEST_PACKAGES) $(DEB_PACKAGES))
 
 # The program alone: no test, fuzz or benchmark target, none of their packages.
 build: deps
 	@$(CONFIGURE) -S . -B $(BUILD_DIR) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target lurutin
 
+# Started in songs/, which git ignores, so that saved and rescued songs stay out of the sources.
 run: build
-	@./$(BUILD_DIR)/lurutin
+	@mkdir -p songs
+	@cd songs && $(abspath $(BUILD_DIR))/lurutin
 
 build-tests: test-deps
 	@$(TEST_CONFIGURE) -S . -B $(BUILD_DIR) >/dev/null
@@ -107,7 +114,28 @@ test-web: web web-test-deps build
 
 # The README's pictures of the window, drawn by the window's own code.
 screenshots: build-tests
-	@./$(BUILD_DIR)/lurutin_screenshots docs
+	@./$(BUILD_DIR)/lurutin_screenshots doc
+
+# The icon files in data/icons, drawn from the VGA font by the window's own code.
+icons: build-tests
+	@./$(BUILD_DIR)/lurutin_icons data/icons
+
+deb-deps: deps
+	$(call install-packages,$(DEB_PACKAGES))
+
+# A Debian package built by Debian's own tools from a copy of the tree, so that nothing lands
+# beside the checkout: $(DEB_DIR)/lurutin_VERSION_ARCH.deb, checked by lintian.
+deb: deb-deps
+	@head -n 1 debian/changelog | grep -qF "lurutin ($(VERSION))" || \
+	  { echo "debian/changelog is not at version $(VERSION)"; exit 1; }
+	@rm -rf "$(DEB_DIR)" && mkdir -p "$(DEB_DIR)/lurutin-$(VERSION)"
+	@tar --exclude-vcs --exclude='./build*' --exclude=./songs --exclude='./$(DEB_DIR)' -cf - . | \
+	  tar -C "$(DEB_DIR)/lurutin-$(VERSION)" -xf -
+	@cd "$(DEB_DIR)/lurutin-$(VERSION)" && \
+	  DEB_BUILD_OPTIONS="parallel=$(JOBS)" dpkg-buildpackage -b -us -uc >../build.log 2>&1 || \
+	  { tail -40 ../build.log; exit 1; }
+	@lintian --fail-on error,warning "$(DEB_DIR)"/lurutin_$(VERSION)_*.deb
+	@ls "$(DEB_DIR)"/lurutin_$(VERSION)_*.deb
 
 # Every test; then all of them again under AddressSanitizer and UndefinedBehaviorSanitizer, the
 # threaded ones under ThreadSanitizer, and a short run of every fuzz target over its corpus.
@@ -157,4 +185,4 @@ bench: build-tests
 	@./$(BUILD_DIR)/lurutin_bench
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-tsan build-fuzz $(WEB_BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-asan build-tsan build-fuzz $(DEB_DIR) $(WEB_BUILD_DIR)

@@ -23,11 +23,11 @@
 #include "program_steps.h"
 #include "song/error_trap.h"
 #include "song/program.h"
+#include "song/random.h"
 #include "song/song_string.h"
 #include "sound/music_player.h"
 #include "sound/tone_queue.h"
 #include "terminal_session.h"
-#include "text/random.h"
 
 namespace {
 

@@ -29,11 +29,11 @@
 #include "playback/playback.h"
 #include "song/error_trap.h"
 #include "song/program.h"
+#include "song/random.h"
 #include "song/song_string.h"
 #include "sound/music_player.h"
 #include "sound/tone_queue.h"
 #include "terminal/ncurses_terminal.h"
-#include "text/random.h"
 
 namespace {
 
@@ -302,8 +302,8 @@ LURUTIN_FIGURE_BENCH(PlaybackBench) {
         [&](int master_fd) { return MeasureSilence(Run::BareLoop, buffer, master_fd); }));
     for (const auto& [run, name] : {std::pair{Run::Forward, "inserted, 600 cells forwards, "},
                                     std::pair{Run::Reverse, "inserted, 600 cells backwards, "}}) {
-      const double ticks = double(
-          MeasureOnTerminal([&](int master_fd) { return MeasureSilence(run, buffer, master_fd); }));
+      const double ticks = double(MeasureOnTerminal(
+          [&, run = run](int master_fd) { return MeasureSilence(run, buffer, master_fd); }));
       figures.push_back({name + std::string(buffer), ticks, "ticks", "bare loop, background mode",
                          baseline, "0 ticks", ticks == 0});
     }

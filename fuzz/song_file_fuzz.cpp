@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "song/song_string.h"
 #include "songfile/field_reader.h"
 #include "songfile/song_layouts.h"
 #include "text/basic_error.h"
 
 namespace {
 
-constexpr int16_t kCellWidth = 5;
 constexpr const char* kKinds[] = {".mus", ".bas", ".txt"};
 
 void Check(bool condition) {

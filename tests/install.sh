@@ -1,6 +1,7 @@
 #!/bin/sh
-# The install rules into a scratch DESTDIR: the program, its manual page and its desktop entry and
-# nothing else; the page renders without a warning; make uninstall takes them all away again.
+# The install rules into a scratch DESTDIR: the program, its manual page, its desktop entry, its
+# icons and AppStream metainfo and nothing else; the page renders without a warning; make
+# uninstall takes them all away again.
 # Usage: install.sh SOURCE_DIR BUILD_DIR
 set -eu
 source_dir=$1
@@ -11,7 +12,10 @@ trap 'rm -rf "$stage"' EXIT
 DESTDIR="$stage" cmake --install "$build_dir" --prefix /usr/local >/dev/null
 expected="./usr/local/bin/lurutin
 ./usr/local/share/applications/lurutin.desktop
-./usr/local/share/man/man1/lurutin.1"
+$(cd "$source_dir/data" && find icons -type f | sed 's|^|./usr/local/share/|')
+./usr/local/share/man/man1/lurutin.1
+./usr/local/share/metainfo/fi.lurutin.Lurutin.metainfo.xml"
+expected=$(echo "$expected" | LC_ALL=C sort)
 found=$(cd "$stage" && find . ! -type d | LC_ALL=C sort)
 if [ "$found" != "$expected" ]; then
   echo "installed files:"; echo "$found"; exit 1
@@ -24,9 +28,21 @@ warnings=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$page" 2>&1 >/dev/null)
 if [ -n "$warnings" ]; then
   echo "man -l warns:"; echo "$warnings"; exit 1
 fi
+if command -v mandoc >/dev/null; then
+  lint=$(mandoc -Tlint "$page" 2>&1) || { echo "mandoc -Tlint:"; echo "$lint"; exit 1; }
+fi
 text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man -l "$page" 2>/dev/null)
 for heading in NAME SYNOPSIS OPTIONS KEYS FILES ENVIRONMENT "EXIT STATUS"; do
   echo "$text" | grep -q "^$heading" || { echo "the page has no $heading"; exit 1; }
+done
+# What the page must tell: both screens, what chooses the display and the sound, the rescue
+# files, and every exit status the program's own help names.
+for word in --window --terminal DISPLAY WAYLAND_DISPLAY SDL_AUDIO_SAMPLES pelastus.mus; do
+  echo "$text" | grep -qe "$word" || { echo "the page does not name $word"; exit 1; }
+done
+for status in $("$stage/usr/local/bin/lurutin" --help | sed -n '/^Exit status/,$p' |
+                grep -o '[0-9][0-9]* [a-z]' | cut -d' ' -f1); do
+  echo "$text" | grep -qE "^ +$status( |$)" || { echo "the page lacks exit status $status"; exit 1; }
 done
 
 desktop="$stage/usr/local/share/applications/lurutin.desktop"

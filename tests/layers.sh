@@ -1,7 +1,7 @@
 #!/bin/sh
 # Fails when a file under src/ includes a header of a layer above its own.
 # The layers, bottom first; a folder may include its own headers and those of any folder before it.
-LAYERS="text sound audio console terminal window song pages songfile playback editor app web"
+LAYERS="system text sound sdl audio console terminal window song pages songfile playback editor app web"
 src=${1:-src}
 status=0
 rank() {

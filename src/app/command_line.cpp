@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "songfile/file_kinds.h"
+
 namespace {
 
 using Action = CommandLine::Action;
@@ -38,7 +40,7 @@ constexpr Option kOptions[] = {
      "show the screen in a window of its own"},
     {"--terminal", "", Action::kRun,
      [](CommandLine& c, std::string_view) { c.screen = CommandLine::Screen::kTerminal; },
-     "show the screen in the terminal, even where a window could open"},
+     "show the screen in the terminal even with a display"},
     {"--help", "", Action::kHelp, Nothing, "show this help and end"},
     {"--version", "", Action::kVersion, Nothing, "show the version and end"},
 };
@@ -90,10 +92,18 @@ std::optional<std::string> TakeOption(std::span<const std::string_view> argument
       value = arguments[++i];
     }
     if (value.empty()) return "option '" + name + "' needs a file name";
+    // `--wav --reverse s.mus` forgot the file name; a file named --reverse is never meant.
+    if (value == "--" || FindOption(value.substr(0, value.find('=')))) {
+      return "option '" + name + "' needs a file name, not '" + std::string(value) + "'";
+    }
   } else if (attached) {
     return "option '" + name + "' takes no value";
   }
+  const CommandLine::Screen screen = reading.command.screen;
   option->apply(reading.command, value);
+  if (screen != CommandLine::Screen::kChoose && screen != reading.command.screen) {
+    return "choose one of --window and --terminal";
+  }
   Action& action = reading.command.action;
   if (option->action == Action::kHelp) {
     reading.help = true;
@@ -140,6 +150,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> arguments) {
   if (command.reverse && !NeedsSong(command.action)) {
     return Refused("--reverse goes with --wav, --midi or --play");
   }
+  if (command.screen == CommandLine::Screen::kWindow && NeedsSong(command.action)) {
+    return Refused("--window goes with neither --wav, --midi nor --play");
+  }
   return command;
 }
 
@@ -150,9 +163,11 @@ std::string UsageText() {
       "       lurutin --midi OUT.mid [--reverse] SONG\n"
       "       lurutin --play [--reverse] SONG\n"
       "\n"
-      "A one-voice square-wave music composer for an 80 x 50 character screen: a terminal\n"
-      "of that size, or a window of its own (the default where there is no terminal).\n"
-      "Without SONG it starts at the main menu; with SONG (a .mus, .txt or .bas file)\n"
+      "A one-voice square-wave music composer for an 80 x 50 character screen: a\n"
+      "terminal of that size, or a window of its own (the default without a terminal).\n"
+      "Without SONG it starts at the main menu; with SONG (a " +
+      CommandLineEndings() +
+      " file)\n"
       "it starts in the editor with that song opened.\n"
       "\n"
       "Options:\n";
@@ -176,7 +191,9 @@ std::string UsageText() {
       "  TERM             the terminal type, for the full-screen program\n"
       "  DISPLAY, WAYLAND_DISPLAY  the display the window opens on\n"
       "\n"
-      "Exit status: 0 done, 1 a song or output file could not be used, 2 a wrong command line.\n";
+      "Exit status: 0 done (also after an error the screen showed), 1 a song, an output\n"
+      "file or the sound device could not be used, 2 a wrong command line, 70 an\n"
+      "internal error, 255 an error while another one was being reported.\n";
   return text;
 }
 

@@ -21,7 +21,7 @@ struct CommandLine {
   std::string song_path;    // empty for the main menu
   std::string output_path;  // for kWav and kMidi
   bool reverse = false;     // the pass goes from the last cell to the first
-  // Where the full-screen program shows its screen; the last of --window and --terminal wins.
+  // Where the full-screen program shows its screen.
   enum class Screen { kChoose, kTerminal, kWindow };
   Screen screen = Screen::kChoose;
   std::string error;

@@ -10,5 +10,7 @@
 inline constexpr int kFailureStatus = 1;
 
 int ReportFailure(const std::string& line);
+// `text` on standard output, flushed: 0, or the failure reported as a write error.
+int PrintOnStandardOutput(const std::string& text);
 // The line for a string of the pass the player refused.
 std::string RefusalLine(const std::string& song_path, const PassRefused& refused);

@@ -22,15 +22,15 @@
 #include "editor/editor.h"
 #include "song/error_trap.h"
 #include "song/program.h"
-#include "song/song_rescue.h"
+#include "song/random.h"
 #include "songfile/rescue_copy.h"
-#include "songfile/save_signals.h"
+#include "songfile/song_rescue.h"
 #include "sound/music_player.h"
 #include "sound/tone_queue.h"
+#include "system/file_signals.h"
 #include "terminal/ncurses_terminal.h"
 #include "terminal/terminal_check.h"
 #include "terminal/terminal_restore.h"
-#include "text/random.h"
 #include "window/sdl_window_terminal.h"
 
 namespace {
@@ -44,6 +44,8 @@ constexpr std::string_view kNoSoundTitle = "Lurutin (ei \x84\x84nt\x84)";
 
 // The editor with the song in place of a new one, as the editor's "3" leaves it.
 void EditOpenedSong(Program& program, const SongArgument& song) {
+  // Green, as the main menu leaves it for the editor and its help page.
+  program.console.SetForeground(2);
   StartEditor(program);
   program.SongString = song.song;
   program.SongFileName = song.name;
@@ -61,11 +63,109 @@ std::vector<std::string> RescueDirectories() {
   return directories;
 }
 
-// What a signal that ends the program does before the terminal's handler lets it end: no
-// half-saved file stays behind, and the song is kept.
+// What a signal that ends the program does first, before the terminal is touched, since a
+// terminal that has stopped reading may hold up what follows: no half-saved file stays behind,
+// and the song is kept. The rescue file is named once the terminal is back.
 void OnEndingSignal() {
   RemovePendingTemporaryFile();
-  SongRescue::WriteAndReport();
+  SongRescue::Write();
+}
+
+// The screen back end, with the signal handlers a terminal would bring: in the window no terminal
+// needs putting back, but a signal still keeps the song.
+struct Screen {
+  std::optional<TerminalRestore> window_signals;
+  std::unique_ptr<Terminal> terminal;
+
+  // The terminal is put back before the last lines go to it; the window stays until the sound
+  // output has ended, as SDL's video outlives its audio.
+  void PutTerminalBack() {
+    if (!window_signals) terminal.reset();
+  }
+};
+
+// Takes over the screen the command line chose; 0, or the status after saying why it could not.
+// The window opens here on the main thread, before the sound output starts SDL's audio on a
+// thread of its own.
+int OpenScreen(CommandLine::Screen asked, Screen& screen) {
+  if (ChooseBackEnd(asked) == BackEnd::Window) {
+    try {
+      screen.terminal = std::make_unique<SdlWindowTerminal>();
+      screen.window_signals.emplace();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "lurutin: cannot open a window: %s\n", error.what());
+      return kCannotStartStatus;
+    }
+    return 0;
+  }
+  if (const std::string refusal = TerminalRefusal(); !refusal.empty()) {
+    std::fprintf(stderr, "lurutin: %s\n", refusal.c_str());
+    return kCannotStartStatus;
+  }
+  try {
+    screen.terminal = std::make_unique<NcursesTerminal>();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "lurutin: internal error: %s\n", error.what());
+    return kInternalErrorStatus;
+  }
+  return 0;
+}
+
+// How a run ended, for the lines that stay on standard error.
+struct RunEnd {
+  ProgramEnd ending{0};
+  std::optional<TerminalSize> refused_size;
+};
+
+// The title; the sound device opens on a thread of its own, and the title tells when it did not.
+void WireScreen(Terminal& terminal, StartupToneOutput& output) {
+  terminal.SetTitle(kTitle);
+  terminal.OfferWindow(DisplayAvailable());
+  terminal.WhenReadable(output.OpenedFd(), [&terminal, &output] {
+    if (!output.NoSoundReason().empty()) terminal.SetTitle(kNoSoundTitle);
+  });
+}
+
+// The program on the screen until it ends.
+RunEnd RunProgram(Terminal& terminal, ToneQueue& queue, StartupToneOutput& output,
+                  SongRescue& rescue, const std::optional<SongArgument>& song) {
+  WireScreen(terminal, output);
+  Console console(terminal);
+  ErrorTrap trap(console);
+  MusicPlayer player(queue, output);
+  Random random;
+  Program program(console, player, random, trap);
+  program.rescue = &rescue;
+  RunEnd end;
+  if (song) {
+    end.ending = RunToEnd(program, [&song](Program& p) { EditOpenedSong(p, *song); });
+  } else {
+    end.ending = RunToEnd(program);
+  }
+  // Written while signals still find the terminal's handlers; named once the screen is back.
+  if (!end.ending.last_words.empty()) SongRescue::Write();
+  end.refused_size = console.RefusedSize();
+  return end;
+}
+
+// What stays on standard error; true when the sound was lost.
+bool ReportEnd(const RunEnd& end, StartupToneOutput& output) {
+  // The alternate screen took the ending's words with it; they stay here.
+  for (const std::string& line : end.ending.last_words) std::fprintf(stderr, "%s\n", line.c_str());
+  SongRescue::Report(STDERR_FILENO);
+  if (const std::optional<TerminalSize> refused = end.refused_size) {
+    std::fprintf(stderr, "lurutin: needs a window of %d x %d characters; it was %d x %d\n",
+                 kScreenColumns, kScreenRows, refused->columns, refused->rows);
+    if (DisplayAvailable()) {
+      std::fprintf(stderr, "lurutin: `lurutin --window` shows the screen in a window\n");
+    }
+  }
+  if (const std::string reason = output.NoSoundReason(); !reason.empty()) {
+    std::fprintf(stderr, "lurutin: ran without sound: %s\n", reason.c_str());
+  }
+  const std::string lost = output.SoundLostReason();
+  if (!lost.empty()) std::fprintf(stderr, "lurutin: sound was lost: %s\n", lost.c_str());
+  return !lost.empty();
 }
 
 // The full-screen program: the main menu, or the editor with the song the command line names.
@@ -76,89 +176,33 @@ int RunFullScreen(const CommandLine& command) {
     song = ReadSongArgument(command.song_path, error);
     if (!song) return ReportFailure(error);
   }
-  // SDL's video starts here on the main thread, before the sound output starts SDL's audio on a
-  // thread of its own; and it ends after the sound output has.
-  std::unique_ptr<SdlWindowTerminal> window;
-  if (ChooseBackEnd(command.screen) == BackEnd::Window) {
-    try {
-      window = std::make_unique<SdlWindowTerminal>();
-    } catch (const std::exception& error) {
-      std::fprintf(stderr, "lurutin: cannot open a window: %s\n", error.what());
-      return kCannotStartStatus;
-    }
-  } else if (const std::string refusal = TerminalRefusal(); !refusal.empty()) {
-    std::fprintf(stderr, "lurutin: %s\n", refusal.c_str());
-    return kCannotStartStatus;
-  }
+  Screen screen;
+  if (const int status = OpenScreen(command.screen, screen); status != 0) return status;
   QuietStderr quiet_stderr;
   SongRescue rescue(RescueDirectories(), quiet_stderr.Fd());
-  SetLastActOnSignal(OnEndingSignal);
+  SetActsOnSignal(OnEndingSignal, SongRescue::WriteAndReport);
   ToneQueue queue;
   StartupToneOutput output(queue);
-  ProgramEnd ending{0};
-  std::optional<TerminalSize> refused_size;
+  RunEnd end;
   try {
-    // In the window no terminal needs putting back, but a signal still keeps the song.
-    std::optional<TerminalRestore> window_signals;
-    std::optional<NcursesTerminal> terminal_screen;
-    if (window) {
-      window_signals.emplace();
-      window->WhenReadable(output.OpenedFd(), [&window, &output] {
-        if (!output.NoSoundReason().empty()) window->ShowNoSound();
-      });
-    } else {
-      terminal_screen.emplace();
-      terminal_screen->SetTitle(kTitle);
-      terminal_screen->OfferWindow(DisplayAvailable());
-      // The sound device opens on a thread of its own; the title tells when it did not.
-      terminal_screen->WhenReadable(output.OpenedFd(), [&terminal_screen, &output] {
-        if (!output.NoSoundReason().empty()) terminal_screen->SetTitle(kNoSoundTitle);
-      });
-    }
-    Terminal& terminal = window ? static_cast<Terminal&>(*window) : *terminal_screen;
-    Console console(terminal);
-    ErrorTrap trap(console);
-    MusicPlayer player(queue, output);
-    Random random;
-    Program program(console, player, random, trap);
-    program.rescue = &rescue;
-    if (song) {
-      ending = RunToEnd(program, [&song](Program& p) { EditOpenedSong(p, *song); });
-    } else {
-      ending = RunToEnd(program);
-    }
-    // Written while signals still find the terminal's handlers; named once the screen is back.
-    if (!ending.last_words.empty()) SongRescue::Write();
-    refused_size = console.RefusedSize();
+    end = RunProgram(*screen.terminal, queue, output, rescue, song);
   } catch (const std::exception& error) {
     SongRescue::Write();
+    screen.PutTerminalBack();
     quiet_stderr.Restore();
     std::fprintf(stderr, "lurutin: internal error: %s\n", error.what());
     SongRescue::Report(STDERR_FILENO);
     return kInternalErrorStatus;
   }
+  screen.PutTerminalBack();
   quiet_stderr.Restore();
-  // The alternate screen took the ending's words with it; they stay here.
-  for (const std::string& line : ending.last_words) std::fprintf(stderr, "%s\n", line.c_str());
-  SongRescue::Report(STDERR_FILENO);
-  if (refused_size) {
-    std::fprintf(stderr, "lurutin: needs a window of %d x %d characters; it was %d x %d\n",
-                 kScreenColumns, kScreenRows, refused_size->columns, refused_size->rows);
-    if (DisplayAvailable()) {
-      std::fprintf(stderr, "lurutin: `lurutin --window` shows the screen in a window\n");
-    }
-  }
-  if (const std::string reason = output.NoSoundReason(); !reason.empty()) {
-    std::fprintf(stderr, "lurutin: ran without sound: %s\n", reason.c_str());
-  }
-  if (const std::string lost = output.SoundLostReason(); !lost.empty()) {
-    std::fprintf(stderr, "lurutin: sound was lost: %s\n", lost.c_str());
+  if (ReportEnd(end, output)) {
     // The lost device's thread may hold a C library file lock for ever (SDL's disk driver writes
     // through stdio), and the usual exit flushes every file: leave without it.
     std::fflush(stdout);
-    _exit(ending.status);
+    _exit(end.ending.status);
   }
-  return ending.status;
+  return end.ending.status;
 }
 
 }  // namespace
@@ -169,11 +213,9 @@ int main(int argc, char** argv) {
   const CommandLine command = ParseCommandLine(arguments);
   switch (command.action) {
     case CommandLine::Action::kHelp:
-      std::fputs(UsageText().c_str(), stdout);
-      return 0;
+      return PrintOnStandardOutput(UsageText());
     case CommandLine::Action::kVersion:
-      std::fputs(VersionText().c_str(), stdout);
-      return 0;
+      return PrintOnStandardOutput(VersionText());
     case CommandLine::Action::kError:
       std::fprintf(stderr, "lurutin: %s\n%.*s\n", command.error.c_str(),
                    static_cast<int>(kUsageHint.size()), kUsageHint.data());

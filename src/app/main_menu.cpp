@@ -9,9 +9,9 @@
 #include "pages/pages.h"
 #include "song/error_trap.h"
 #include "song/program.h"
+#include "song/random.h"
+#include "system/clock.h"
 #include "text/basic_error.h"
-#include "text/clock.h"
-#include "text/random.h"
 #include "text/text.h"
 
 namespace {
@@ -54,14 +54,14 @@ void MainMenu(Program& program) {
   for (;;) {
     DrawMenu(console);
     console.WaitKeyPress();
-    const std::string key = console.PollKey();
-    if (key == "1") {
+    const Key key = console.PollKey();
+    if (key == KeyNamed("1")) {
       Editor(program);
-    } else if (key == "2") {
+    } else if (key == KeyNamed("2")) {
       HelpScreen(console);
-    } else if (key == "3") {
+    } else if (key == KeyNamed("3")) {
       CreditsScreen(console);
-    } else if (key == "4" || key == "\x1b") {
+    } else if (key == KeyNamed("4") || key == KeyNamed("Esc")) {
       return;
     }
   }

@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <stop_token>
 #include <thread>
 
 #include "app/command_line.h"
@@ -16,6 +20,7 @@
 #include "sound/music_player.h"
 #include "sound/timeline_tone_output.h"
 #include "sound/tone_queue.h"
+#include "sound/wait_until_silent.h"
 
 namespace {
 
@@ -33,13 +38,26 @@ double PassSeconds(const std::string& settings, const std::vector<PassString>& p
   return static_cast<double>(clock.EndTick()) * kSecondsPerTick;
 }
 
-void WaitUntilSilent(ToneQueue& queue, ToneOutput& output) {
-  for (;;) {
-    const uint32_t seen = queue.Progress();
-    if (queue.Empty() && queue.ReadCounters().ticks_left == 0) return;
-    output.WaitForProgress(seen);
-  }
-}
+// Draws the line every tenth of a second from a thread of its own while the pass plays: the
+// player waits inside a long note, and the clock on the line should move all the same.
+class ProgressRedraw {
+ public:
+  ProgressRedraw(PlayProgress& progress, const std::atomic<int>& sent)
+      : thread_([&progress, &sent, start = std::chrono::steady_clock::now()](std::stop_token stop) {
+          std::mutex mutex;
+          std::condition_variable_any never;
+          std::unique_lock lock(mutex);
+          while (!stop.stop_requested()) {
+            const std::chrono::duration<double> played = std::chrono::steady_clock::now() - start;
+            progress.Show(sent.load(), played.count());
+            never.wait_for(lock, stop, kRedrawPeriod, [] { return false; });
+          }
+        }) {}
+
+ private:
+  static constexpr std::chrono::milliseconds kRedrawPeriod{100};
+  std::jthread thread_;
+};
 
 }  // namespace
 
@@ -68,15 +86,15 @@ int PlayOnce(const CommandLine& command) {
   const int cells = static_cast<int>(pass.size()) - 1;
   PlayProgress progress(isatty(STDERR_FILENO) == 1, cells, total_seconds);
   MusicPlayer player(queue, output);
-  const auto start = std::chrono::steady_clock::now();
-  int sent = 0;
-  PlayPass(player, settings, pass, [&](const PassString& string) {
-    if (string.cell == 0) return;
-    const std::chrono::duration<double> played = std::chrono::steady_clock::now() - start;
-    progress.Show(++sent, played.count());
-  });
-  WaitUntilSilent(queue, output);
-  std::this_thread::sleep_for(kDeviceDrain);
+  std::atomic<int> sent = 0;
+  {
+    const ProgressRedraw redraw(progress, sent);
+    PlayPass(player, settings, pass, [&sent](const PassString& string) {
+      if (string.cell != 0) ++sent;
+    });
+    WaitUntilSilent(queue, output);
+    std::this_thread::sleep_for(kDeviceDrain);
+  }
   progress.Finish();
   return 0;
 }

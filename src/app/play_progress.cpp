@@ -46,8 +46,8 @@ void PlayProgress::Show(int cell, double played_seconds) {
 }
 
 void PlayProgress::Finish() {
-  const std::string line = ProgressLine(cells_, cells_, total_seconds_, total_seconds_);
-  Write(on_terminal_ ? "\r" + line + "\x1b[K\n" : line + "\n");
+  if (!on_terminal_) return;
+  Write("\r" + ProgressLine(cells_, cells_, total_seconds_, total_seconds_) + "\x1b[K\n");
   line_open = 0;
 }
 

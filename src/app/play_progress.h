@@ -1,7 +1,7 @@
 #pragma once
 
-// The one line --play keeps on standard error: the cell sent last and the time played. On a
-// terminal it is rewritten in place; elsewhere only the last state is written, once.
+// The one line --play keeps on a terminal's standard error: the cell sent last and the time
+// played, rewritten in place. Elsewhere (a file, a pipe) it writes nothing: errors only.
 
 #include <string>
 

@@ -3,13 +3,13 @@
 #include <cctype>
 #include <string_view>
 
+#include "song/song_string.h"
+#include "songfile/file_kinds.h"
 #include "songfile/song_layouts.h"
 #include "songfile/text_file.h"
 #include "text/basic_error.h"
 
 namespace {
-
-constexpr int16_t kCellWidth = 5;  // the editor's, which it sets when it starts
 
 // The ending in lower case when it names a kind; any case is taken, as names typed on other
 // systems come in capitals.
@@ -18,8 +18,9 @@ std::optional<std::string> KindOf(std::string_view path) {
   if (dot == std::string_view::npos || path[dot] != '.') return std::nullopt;
   std::string ending(path.substr(dot));
   for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (ending == ".mus" || ending == ".bas" || ending == ".txt") return ending;
-  return std::nullopt;
+  const SongFileKind* kind = SongFileKindOf(ending);
+  if (kind == nullptr || !kind->on_command_line) return std::nullopt;
+  return ending;
 }
 
 }  // namespace
@@ -27,7 +28,7 @@ std::optional<std::string> KindOf(std::string_view path) {
 std::optional<SongArgument> ReadSongArgument(const std::string& path, std::string& error) {
   const std::optional<std::string> kind = KindOf(path);
   if (!kind) {
-    error = path + ": not a song file (the name must end in .mus, .txt or .bas)";
+    error = path + ": not a song file (the name must end in " + CommandLineEndings() + ")";
     return std::nullopt;
   }
   try {

@@ -1,5 +1,8 @@
 #include "app/song_export.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -13,7 +16,9 @@
 #include "sound/offline_tone_output.h"
 #include "sound/timeline_tone_output.h"
 #include "sound/tone_queue.h"
+#include "sound/tone_renderer.h"
 #include "sound/wav_writer.h"
+#include "system/file_signals.h"
 
 namespace {
 
@@ -25,11 +30,27 @@ struct PreparedPass {
   std::string settings;
 };
 
+// Writing the export over the song would lose the song: the same file by whatever name.
+bool OutputIsTheSong(const CommandLine& command) {
+  struct stat song {};
+  struct stat output {};
+  if (stat(command.song_path.c_str(), &song) != 0) return false;
+  const int found = command.output_path == "-" ? fstat(STDOUT_FILENO, &output)
+                                               : stat(command.output_path.c_str(), &output);
+  return found == 0 && output.st_dev == song.st_dev && output.st_ino == song.st_ino;
+}
+
 std::optional<PreparedPass> PreparePass(const CommandLine& command) {
+  // A break or a hang-up while the export is written leaves no half file behind.
+  RemovePendingTemporaryFileOnEndingSignals();
   std::string error;
   const std::optional<SongArgument> song = ReadSongArgument(command.song_path, error);
   if (!song) {
     ReportFailure(error);
+    return std::nullopt;
+  }
+  if (OutputIsTheSong(command)) {
+    ReportFailure(command.output_path + ": is the song itself; nothing was written");
     return std::nullopt;
   }
   PreparedPass prepared{SongPass(song->song, command.reverse), ""};
@@ -42,13 +63,28 @@ std::optional<PreparedPass> PreparePass(const CommandLine& command) {
   return prepared;
 }
 
+// The pass on a clock alone: its notes and its length, without a sample rendered.
+void RunTimeline(TimelineToneOutput& clock, ToneQueue& queue, const PreparedPass& prepared) {
+  MusicPlayer player(queue, clock);
+  PlayPass(player, prepared.settings, prepared.pass);
+  clock.RunUntilIdle();
+}
+
 }  // namespace
 
 int ExportWav(const CommandLine& command) {
   const std::optional<PreparedPass> prepared = PreparePass(command);
   if (!prepared) return kFailureStatus;
   try {
-    WavWriter wav(command.output_path, kWavRateHz);
+    uint64_t sample_count = 0;
+    {
+      ToneQueue queue;
+      TimelineToneOutput clock(queue);
+      RunTimeline(clock, queue, *prepared);
+      // The samples end where the last part ends.
+      sample_count = TickStartSample(clock.EndTick(), kWavRateHz);
+    }
+    WavWriter wav(command.output_path, kWavRateHz, sample_count);
     ToneQueue queue;
     OfflineToneOutput output(queue, kWavRateHz,
                              [&wav](std::span<const int16_t> samples) { wav.Write(samples); });
@@ -69,9 +105,7 @@ int ExportMidi(const CommandLine& command) {
   if (!prepared) return kFailureStatus;
   ToneQueue queue;
   TimelineToneOutput clock(queue);
-  MusicPlayer player(queue, clock);
-  PlayPass(player, prepared->settings, prepared->pass);
-  clock.RunUntilIdle();
+  RunTimeline(clock, queue, *prepared);
   std::vector<MidiNote> notes;
   for (const TimedPart& timed : clock.Parts()) {
     if (!timed.part.Sounds()) continue;

@@ -1,14 +1,13 @@
 #include "app/song_pass.h"
 
+#include "editor/editor.h"
+#include "song/song_string.h"
 #include "sound/music_player.h"
 #include "sound/timeline_tone_output.h"
 #include "sound/tone_queue.h"
 #include "text/basic_error.h"
 
 namespace {
-
-constexpr int16_t kCellWidth = 5;
-constexpr const char* kEditorStart = "MF O1 L4 T125";
 
 // A music string that puts a player in `state`; it queues nothing.
 std::string SettingsText(const PlayerState& state) {
@@ -26,14 +25,15 @@ std::string SettingsText(const PlayerState& state) {
 }  // namespace
 
 std::vector<PassString> SongPass(const std::string& song, bool reverse) {
-  return reverse ? ReversePassStrings(song, kCellWidth) : ForwardPassStrings(song, kCellWidth);
+  return PassStrings(song, kCellWidth,
+                     reverse ? PassDirection::Backwards : PassDirection::Forwards);
 }
 
 std::string LoopStartSettings(const std::vector<PassString>& pass) {
   ToneQueue queue;
   TimelineToneOutput clock(queue);
   MusicPlayer player(queue, clock);
-  PlayPass(player, kEditorStart, pass);
+  PlayPass(player, EditorStartSettings(), pass);
   return SettingsText(player.State());
 }
 

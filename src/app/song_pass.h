@@ -18,7 +18,7 @@ struct PassRefused {
   int16_t number;
 };
 
-// The pass of the song (padded to cells of five), forwards or backwards.
+// The pass of the song in the editor's cells, forwards or backwards.
 std::vector<PassString> SongPass(const std::string& song, bool reverse);
 
 // The settings the player holds when a pass of the loop begins: those the editor starts with,

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "audio/quiet_alsa.h"
-#include "audio/sdl_library.h"
-#include "sound/signal_block.h"
+#include "sdl/sdl_library.h"
 #include "sound/tone_queue.h"
+#include "system/signal_block.h"
 
 namespace {
 

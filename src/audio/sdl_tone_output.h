@@ -51,10 +51,9 @@ class SdlToneOutput final : public ToneOutput {
   void Resume();
   // Gives the device up if it has not called back for a while, now that nothing waits on it
   // (closing a device whose thread is stuck would wait for ever); true when it is lost.
-  bool GiveUpIfStalled();
-  bool Lost() const { return callback_state_.load() == kAbandoned; }
-  // Where the tick clock stood when the device was given up.
-  SequencerPosition ClockPosition() const { return renderer_->ClockPosition(); }
+  bool GiveUpIfStalled() override;
+  bool Lost() const override { return callback_state_.load() == kAbandoned; }
+  SequencerPosition ClockPosition() const override { return renderer_->ClockPosition(); }
   int SampleRateHz() const { return renderer_->SampleRateHz(); }
   int BufferSamples() const { return buffer_samples_; }
   // For measuring the sound path: samples the callback has rendered so far, the silence it let in

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "audio/sdl_tone_output.h"
-#include "sound/signal_block.h"
 #include "sound/silent_tone_output.h"
+#include "system/signal_block.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ ToneOutput& StartupToneOutput::Active() {
   std::unique_lock lock(opening_->mutex);
   if (opening_->done.wait_until(lock, opening_->deadline, [this] { return opening_->finished; })) {
     if (opening_->sdl) {
-      sdl_ = opening_->sdl.get();
+      device_ = opening_->sdl.get();
       output_ = std::move(opening_->sdl);
       return *output_;
     }
@@ -101,17 +101,17 @@ void StartupToneOutput::Start() {
 
 void StartupToneOutput::WaitForProgress(uint32_t seen) {
   Active().WaitForProgress(seen);
-  if (sdl_ && sdl_->Lost()) HandOverIfLost();
+  if (device_ && device_->Lost()) HandOverIfLost();
 }
 
 void StartupToneOutput::HandOverIfLost() {
-  if (!sdl_ || !sdl_->GiveUpIfStalled()) return;
+  if (!device_ || !device_->GiveUpIfStalled()) return;
   // The device stopped asking for samples: the silent clock carries on from the same tick.
   std::unique_ptr<ToneOutput> lost = std::move(output_);
-  output_ = std::make_unique<SilentToneOutput>(queue_, sdl_->ClockPosition());
+  output_ = std::make_unique<SilentToneOutput>(queue_, device_->ClockPosition());
   // Its thread may never come back, and closing would wait for it: the device is left open.
   static_cast<void>(lost.release());
-  sdl_ = nullptr;
+  device_ = nullptr;
   sound_lost_reason_ = "the sound device stopped taking samples; the rest played silently";
 }
 

@@ -37,7 +37,7 @@ class StartupToneOutput final : public ToneOutput {
   ToneQueue& queue_;
   std::shared_ptr<Opening> opening_;  // shared with the opening thread, which may outlive this
   std::unique_ptr<ToneOutput> output_;
-  class SdlToneOutput* sdl_ = nullptr;  // output_ while it is the SDL one
+  ToneOutput* device_ = nullptr;  // output_ while it is the device, which can be lost
   std::string no_sound_reason_;
   std::string sound_lost_reason_;
 };

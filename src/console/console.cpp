@@ -2,7 +2,6 @@
 #include "console/console.h"
 
 #include <chrono>
-#include <utility>
 
 #include "text/basic_error.h"
 
@@ -10,8 +9,8 @@ namespace {
 
 // How long a terminal gets to follow the request to grow before the notice is shown.
 constexpr int kResizeGraceMs = 300;
-const std::string kEscKey = "\x1b";
-const std::string kCtrlCKey = "\x03";
+constexpr Key kEscKey = KeyNamed("Esc");
+constexpr Key kCtrlCKey = KeyNamed("Ctrl+C");
 
 }  // namespace
 
@@ -42,10 +41,11 @@ void Console::AwaitResize(int timeout_ms) {
     const auto left_ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left_ms <= 0) return;
-    InputEvent event = terminal_.ReadEvent(static_cast<int>(left_ms));
+    const InputEvent event = terminal_.ReadEvent(static_cast<int>(left_ms));
     switch (event.kind) {
       case InputEvent::Kind::Key:
-        QueueKey(std::move(event.key));
+      case InputEvent::Kind::Text:
+        QueueEventKeys(event);
         break;
       case InputEvent::Kind::Resize:
         force_present_ = true;
@@ -71,8 +71,8 @@ void Console::ShowSizeNotice() {
       refused_size_ = terminal_.Size();
       force_present_ = true;
       RaiseError(kIllegalFunctionCall);
-    } else if (event.kind == InputEvent::Kind::Key) {
-      QueueKey(event.key);  // typed on, for when the screen is back
+    } else {
+      QueueEventKeys(event);  // typed on, for when the screen is back
     }
   }
   // The notice replaced everything the terminal showed; the next present redraws it all.

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/key.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 
@@ -34,8 +35,8 @@ class Console {
   // Keys waiting beyond this (a huge paste) are refused with a beep.
   static constexpr std::size_t kKeyQueueLimit = 4096;
 
-  // Takes the oldest waiting key text, or gives "" at once.
-  std::string PollKey();
+  // Takes the oldest waiting key, or gives no key at once.
+  Key PollKey();
   // Waits for the next key press (keys already waiting do not count) and takes nothing.
   void WaitKeyPress();
   // Line input: the prompt, one edited line, the value read from it ("Redo from start" until
@@ -43,9 +44,9 @@ class Console {
   std::string InputText(std::string_view prompt);
   float InputNumber(std::string_view prompt);
 
-  // Takes the next key text, waiting without spinning: what a loop of PollKey until a key
-  // comes gives, for the pages and menus that poll that way.
-  std::string WaitForKey();
+  // Takes the next key, waiting without spinning: what a loop of PollKey until a key comes
+  // gives, for the pages and menus that poll that way.
+  Key WaitForKey();
   // Blocks until input arrives, unless the screen changed since the previous call: lets a loop
   // that polls without waiting sleep while a pass leaves everything as it was.
   void WaitWhileIdle();
@@ -97,9 +98,10 @@ class Console {
   bool ChangedSince(Snapshot& snapshot);
   void PresentIfChanged();
   InputEvent::Kind ReadOneEvent(int timeout_ms);
-  void QueueKey(std::string key);
+  void QueueEventKeys(const InputEvent& event);
+  void QueueKey(Key key);
   void DrainAvailable();
-  std::string TakeKey();
+  Key TakeKey();
 
   // The window size (console.cpp).
   void AwaitResize(int timeout_ms);
@@ -108,7 +110,7 @@ class Console {
 
   // Line input (console_line.cpp, console_input.cpp).
   std::string EditLine(std::string_view prompt);
-  std::string NextInputKey();
+  Key NextInputKey();
   Position NextInputPosition(Position from);
   void DrawInput(const LineEdit& line);
   [[noreturn]] void Break();
@@ -122,7 +124,7 @@ class Console {
   int foreground_ = 7;
   int background_ = 0;
   bool cursor_visible_ = false;  // only while a line is being edited
-  std::deque<std::string> keys_;
+  std::deque<Key> keys_;
   bool refusing_keys_ = false;  // the queue was full; one beep per run of refused keys
 
   Presented presented_;

@@ -1,6 +1,5 @@
 // The key queue, the waits, and when the framebuffer goes to the terminal.
 #include <algorithm>
-#include <utility>
 
 #include "console/console.h"
 
@@ -33,10 +32,11 @@ void Console::Present() {
 }
 
 InputEvent::Kind Console::ReadOneEvent(int timeout_ms) {
-  InputEvent event = terminal_.ReadEvent(timeout_ms);
+  const InputEvent event = terminal_.ReadEvent(timeout_ms);
   switch (event.kind) {
     case InputEvent::Kind::Key:
-      QueueKey(std::move(event.key));
+    case InputEvent::Kind::Text:
+      QueueEventKeys(event);
       break;
     case InputEvent::Kind::Resize:
       force_present_ = true;
@@ -49,9 +49,16 @@ InputEvent::Kind Console::ReadOneEvent(int timeout_ms) {
   return event.kind;
 }
 
-void Console::QueueKey(std::string key) {
+void Console::QueueEventKeys(const InputEvent& event) {
+  if (event.kind == InputEvent::Kind::Key) QueueKey(event.key);
+  if (event.kind != InputEvent::Kind::Text) return;
+  for (const char byte : event.text) QueueKey(Key::Byte(static_cast<uint8_t>(byte)));
+}
+
+void Console::QueueKey(Key key) {
+  if (key.IsNone()) return;
   if (keys_.size() < kKeyQueueLimit) {
-    keys_.push_back(std::move(key));
+    keys_.push_back(key);
     refusing_keys_ = false;
     return;
   }
@@ -64,13 +71,13 @@ void Console::DrainAvailable() {
   }
 }
 
-std::string Console::TakeKey() {
-  std::string key = std::move(keys_.front());
+Key Console::TakeKey() {
+  const Key key = keys_.front();
   keys_.pop_front();
   return key;
 }
 
-std::string Console::PollKey() {
+Key Console::PollKey() {
   DrainAvailable();
   PresentIfChanged();
   if (keys_.empty()) return {};
@@ -83,11 +90,14 @@ void Console::WaitKeyPress() {
   for (;;) {
     PresentIfChanged();
     const InputEvent::Kind kind = ReadOneEvent(-1);
-    if (kind == InputEvent::Kind::Key || kind == InputEvent::Kind::ModifierPress) return;
+    if (kind == InputEvent::Kind::Key || kind == InputEvent::Kind::Text ||
+        kind == InputEvent::Kind::ModifierPress) {
+      return;
+    }
   }
 }
 
-std::string Console::WaitForKey() {
+Key Console::WaitForKey() {
   DrainAvailable();
   PresentIfChanged();
   while (keys_.empty()) {

@@ -28,7 +28,7 @@ std::string Console::EditLine(std::string_view prompt) {
   cursor_visible_ = true;
   DrawInput(line);
   for (;;) {
-    const LineKeyResult result = ApplyLineKey(line, Key::FromText(NextInputKey()));
+    const LineKeyResult result = ApplyLineKey(line, NextInputKey());
     if (result == LineKeyResult::Break) Break();
     if (result == LineKeyResult::Refused) terminal_.Beep();
     DrawInput(line);
@@ -40,7 +40,7 @@ std::string Console::EditLine(std::string_view prompt) {
   return std::move(line.text);
 }
 
-std::string Console::NextInputKey() {
+Key Console::NextInputKey() {
   if (keys_.empty()) DrainAvailable();
   while (keys_.empty()) {
     PresentIfChanged();

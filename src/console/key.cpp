@@ -1,11 +1,5 @@
 #include "console/key.h"
 
-Key Key::FromText(std::string_view text) {
-  if (text.size() == 1) return Byte(static_cast<uint8_t>(text[0]));
-  if (text.size() == 2 && text[0] == '\0') return Extended(static_cast<uint8_t>(text[1]));
-  return {};
-}
-
 std::string Key::Text() const {
   if (IsNone()) return {};
   if (IsExtended()) return std::string{'\0', static_cast<char>(Code())};

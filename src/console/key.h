@@ -20,8 +20,6 @@ class Key {
   constexpr Key() = default;  // no key: a combination the PC gives no code for
   static constexpr Key Byte(uint8_t byte) { return Key(byte); }
   static constexpr Key Extended(uint8_t scan_code) { return Key(kExtended + scan_code); }
-  // The key of a key text; no key for anything but one byte, or 0 and a scan code.
-  static Key FromText(std::string_view text);
   // The key a name stands for; nothing for a name that is no key, or a combination that gives
   // none. Names of keys and modifiers are read in any case; a single character is that byte.
   static constexpr std::optional<Key> Parse(std::string_view name);

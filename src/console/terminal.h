@@ -1,10 +1,15 @@
 #pragma once
 
-// What the console needs of a screen and keyboard. The real one is NcursesTerminal; tests use
-// ScriptedTerminal. No back-end type ever appears here.
+// Everything the program needs of a screen and keyboard: what the console draws and reads, and
+// what the program's start wires (the title, news from another thread, the offer of a window).
+// Back ends: NcursesTerminal and SdlWindowTerminal; tests use ScriptedTerminal. No back-end type
+// ever appears here.
 
+#include <functional>
 #include <string>
+#include <string_view>
 
+#include "console/key.h"
 #include "console/screen.h"
 
 struct TerminalSize {
@@ -16,12 +21,14 @@ struct TerminalSize {
 struct InputEvent {
   enum class Kind {
     None,           // the timeout passed
-    Key,            // `key` holds the key text: one byte, or 0 and a scan code
+    Key,            // `key` was pressed
+    Text,           // `text` was typed (code page 437 bytes, each a key of its own)
     ModifierPress,  // Shift, Ctrl or Alt alone, where the host reports it
     Resize,         // the window changed size; Size() tells the new one
   };
   Kind kind = Kind::None;
-  std::string key;
+  Key key;
+  std::string text;
 };
 
 class Terminal {
@@ -39,4 +46,12 @@ class Terminal {
   // Asks the window to become this size; terminals are free to ignore it.
   virtual void RequestSize(TerminalSize size) = 0;
   virtual void Beep() = 0;
+
+  // The window's title (code page 437 text), where there is one.
+  virtual void SetTitle(std::string_view /*cp437_title*/) {}
+  // Runs `act` once, on the program's thread while it waits for input, when `fd` is readable:
+  // how news from another thread reaches the screen. Without a way to watch, `act` never runs.
+  virtual void WhenReadable(int /*fd*/, std::function<void()> /*act*/) {}
+  // The size notice then also tells that the program can show its screen in a window.
+  virtual void OfferWindow(bool /*offer*/) {}
 };

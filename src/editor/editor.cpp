@@ -9,6 +9,7 @@
 #include "editor/redraw.h"
 #include "editor/setting_commands.h"
 #include "pages/pages.h"
+#include "playback/pass_strings.h"
 #include "playback/playback.h"
 #include "song/program.h"
 #include "song/song_string.h"
@@ -83,24 +84,28 @@ void RunKeyCommand(Program& program, Key key) {
   EditorLoop(program);
 }
 
+std::string EditorStartSettings() {
+  return "MF " + std::string(kStartSettings);
+}
+
 void StartEditor(Program& program) {
-  program.player.PlayMusicString("MF O1 L4 T125");
+  program.player.PlayMusicString(EditorStartSettings());
   program.console.ClearScreen();
   program.CurrentOctave = 1;
   program.NoteLength = 4;
-  program.CellWidth = 5;
+  program.CellWidth = kCellWidth;
   program.SongString = NewSongHeader(program.CellWidth);
 }
 
 [[noreturn]] void EditorLoop(Program& program) {
   Console& console = program.console;
   for (;;) {
-    const std::string key = console.PollKey();
-    RunKeyCommand(program, Key::FromText(key));
+    const Key key = console.PollKey();
+    RunKeyCommand(program, key);
     RedrawEditor(program);
     UpdateRescueCopy(program);
     // One key per pass, so a key read means another may be waiting. Otherwise the pass only
     // redrew: sleep unless that changed the screen, as the guard's pass after a 601st cell does.
-    if (key.empty()) console.WaitWhileIdle();
+    if (key.IsNone()) console.WaitWhileIdle();
   }
 }

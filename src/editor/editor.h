@@ -1,6 +1,11 @@
 #pragma once
 
+#include <string>
+
 struct Program;
+
+// What the editor sends the player as it starts: foreground music and the start settings.
+std::string EditorStartSettings();
 
 // The composing screen. Never returns: the program ends from its end keys (ProgramEnd) or
 // through the error trap.

@@ -6,10 +6,10 @@
 #include "console/console.h"
 #include "editor/setting_commands.h"
 #include "song/program.h"
+#include "song/random.h"
 #include "song/song_string.h"
 #include "sound/music_player.h"
 #include "text/number_text.h"
-#include "text/random.h"
 #include "text/text.h"
 
 namespace {
@@ -41,7 +41,8 @@ void RandomNote(Program& program) {
   Console& console = program.console;
   console.PrintLine(kRandomOctavePrompt);
   console.WaitKeyPress();
-  if (UpperCase(console.PollKey()) == "K") {
+  const Key key = console.PollKey();
+  if (key == KeyNamed("k") || key == KeyNamed("K")) {
     // Drawn in single precision like every other number here; 0 steps down, 2 up.
     const int step = static_cast<int>(program.random.RandomUnit() * 3.0f);
     if (step == 0) OctaveDown(program);

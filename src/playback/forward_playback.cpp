@@ -1,10 +1,13 @@
+#include <utility>
+#include <vector>
+
 #include "console/console.h"
 #include "console/screen.h"
 #include "playback/cell_highlight.h"
+#include "playback/pass_strings.h"
 #include "playback/playback.h"
 #include "playback/playback_loop.h"
 #include "song/program.h"
-#include "song/song_string.h"
 
 void ForwardPlayback(Program& program) {
   Console& console = program.console;
@@ -17,17 +20,17 @@ void ForwardPlayback(Program& program) {
     console.MoveCursor(1, 1);
     console.PrintLine(song);
   };
-  pass.start_text = "O1 L4 T125";
+  std::vector<PassString> strings = PassStrings(song, width, PassDirection::Forwards);
+  pass.start_text = std::move(strings.front().text);
   // Where each cell stands when the whole song is printed from the top left corner.
   int row = 1;
   int column = 1;
-  const int cells = CellCount(song, width);
-  for (int i = 1; i <= cells; ++i) {
+  for (size_t i = 1; i < strings.size(); ++i) {
     if (column > kScreenColumns) {
       column = 1;
       ++row;
     }
-    pass.cells.push_back({CellAt(song, i, width), row, column});
+    pass.cells.push_back({std::move(strings[i].text), row, column});
     column += width;
   }
   RunPlayback(program, pass);

@@ -20,7 +20,7 @@ void RunPlayback(Program& program, const PlaybackPass& pass) {
     for (const PlacedCell& cell : pass.cells) {
       program.player.PlayMusicString(cell.text);
       highlight.Move(cell.text, cell.row, cell.column);
-      if (!console.PollKey().empty()) return;
+      if (!console.PollKey().IsNone()) return;
     }
     // A pass that sounded nothing waited for nothing, and the next draws the same frames: sleep
     // until input instead of spinning.

@@ -1,13 +1,14 @@
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "console/screen.h"
 #include "playback/cell_highlight.h"
+#include "playback/pass_strings.h"
 #include "playback/playback.h"
 #include "playback/playback_loop.h"
 #include "song/program.h"
-#include "song/song_string.h"
-#include "text/number_text.h"
 
 namespace {
 
@@ -41,24 +42,13 @@ void ReversePlayback(Program& program) {
   Console& console = program.console;
   const std::string& song = program.SongString;
   const int16_t width = program.CellWidth;
-  const std::string down_step = "<" + std::string(width - 1, ' ');
-  const std::string up_step = ">" + std::string(width - 1, ' ');
-  // The octave a forward play ends in when every octave change is a step from octave 1.
-  float start_octave = 1;
+  std::vector<PassString> strings = PassStrings(song, width, PassDirection::Backwards);
   PlaybackPass pass;
+  pass.start_text = std::move(strings.front().text);
   BackwardPlaces places(static_cast<int>(song.size()), width);
-  for (int i = CellCount(song, width); i >= 1; --i) {
-    std::string cell = CellAt(song, i, width);
-    // Played backwards, a step down must be taken up and a step up down to pass the same octaves.
-    if (cell == down_step) {
-      start_octave -= 1;
-      cell = up_step;
-    } else if (cell == up_step) {
-      start_octave += 1;
-      cell = down_step;
-    }
+  for (size_t i = 1; i < strings.size(); ++i) {
     places.Step();
-    pass.cells.push_back({cell, places.Row(), places.Column()});
+    pass.cells.push_back({std::move(strings[i].text), places.Row(), places.Column()});
   }
   pass.draw = [&] {
     console.ClearScreen();
@@ -69,6 +59,5 @@ void ReversePlayback(Program& program) {
       console.PrintLine(cell.text);
     }
   };
-  pass.start_text = "O" + NumberText(start_octave);
   RunPlayback(program, pass);
 }

@@ -37,7 +37,7 @@ int ErrorTrap::FatalReport(int16_t number) {
     console_.PrintText("Hit any key to return to system");
     // A moment to let a key that is still held go, then only a fresh key ends it.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    while (!console_.PollKey().empty()) {
+    while (!console_.PollKey().IsNone()) {
     }
     console_.WaitForKey();
     console_.PrintLine("");

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "song/song_string.h"
+
 class Console;
 class MusicPlayer;
 class Random;
@@ -21,9 +23,9 @@ struct Program {
   ErrorTrap& trap;
 
   std::string SongString;  // the song: cells of CellWidth characters, the tempo cell first
-  int16_t CellWidth = 5;
+  int16_t CellWidth = kCellWidth;
   std::string SongFileName;  // as typed, without extension
-  std::string FileKind;      // ".mus", ".bas" or ".txt"
+  std::string FileKind;      // the ending of a song file kind (songfile/file_kinds.h)
   float NoteLength = 4;      // the editor's settings
   float CurrentOctave = 1;
 

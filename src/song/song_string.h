@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+// The width of the cells the editor writes; it sets the program's CellWidth from this as it starts.
+inline constexpr int16_t kCellWidth = 5;
+
 // `letter` followed by the value's number text without its sign blank, filled to `width`.
 std::string MakeCell(char letter, float value, int16_t width);
 // "T125" and blanks to the cell's end.

@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-#include "songfile/file_descriptor.h"
+#include "system/file_descriptor.h"
 
 class FileData {
  public:

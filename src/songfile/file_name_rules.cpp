@@ -86,10 +86,3 @@ std::string HostPath(std::string_view full_name) {
   }
   return path;
 }
-
-std::string ParentDirectory(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}

@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "song/program.h"
-#include "song/song_rescue.h"
 #include "song/song_string.h"
 #include "songfile/song_layouts.h"
+#include "songfile/song_rescue.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ struct MemoryWriter {
 
 bool SongNeedsKeeping(const Program& program) {
   return program.SongString != program.SongOnFile &&
-         CellCount(program.SongString, program.CellWidth) > 1;
+         program.SongString != NewSongHeader(program.CellWidth);
 }
 
 std::string SongFileBytes(const Program& program, std::string_view file_kind) {

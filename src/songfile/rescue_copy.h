@@ -7,8 +7,8 @@
 
 struct Program;
 
-// A song needs keeping when it differs from the one last saved or opened and holds more than
-// its header cell.
+// A song needs keeping when it differs from the one last saved or opened, unless it is still
+// what a new song starts as: one cell of a tempo or a note is as much the user's as any.
 bool SongNeedsKeeping(const Program& program);
 // The song's bytes as a save of this kind (".mus", ".txt" or ".bas") writes them.
 std::string SongFileBytes(const Program& program, std::string_view file_kind);

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "song/error_trap.h"
 #include "song/program.h"
+#include "songfile/file_kinds.h"
 #include "songfile/rescue_copy.h"
 #include "songfile/song_layouts.h"
 #include "songfile/text_file.h"
@@ -20,14 +21,16 @@ constexpr const char* kNamePrompt = "Anna tiedoston nimi: ";
 std::string ChooseFileKind(Console& console) {
   console.ClearScreen();
   console.PrintLine("Tiedoston p\x84\x84te:");
-  console.PrintLine("1) .mus");
-  console.PrintLine("2) .bas");
-  console.PrintLine("3) .txt");
+  for (char key = '1'; key <= '9'; ++key) {
+    if (const SongFileKind* kind = SongFileKindOfMenuKey(key)) {
+      console.PrintLine(std::string(1, key) + ") " + std::string(kind->ending));
+    }
+  }
   for (;;) {
-    const std::string key = console.WaitForKey();
-    if (key == "1") return ".mus";
-    if (key == "2") return ".bas";
-    if (key == "3") return ".txt";
+    const Key key = console.WaitForKey();
+    if (key.IsExtended()) continue;
+    const SongFileKind* kind = SongFileKindOfMenuKey(static_cast<char>(key.Code()));
+    if (kind != nullptr) return std::string(kind->ending);
   }
 }
 

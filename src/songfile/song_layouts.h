@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "song/song_string.h"
+#include "songfile/file_kinds.h"
 #include "text/text.h"
 
 namespace song_layout {
@@ -19,7 +20,8 @@ inline constexpr int kPieceStart = 7;   // after the keyword, its blank and the 
 inline constexpr int kFrameLength = 7;  // the keyword, its blank and both quotes
 
 inline bool IsStatementLayout(std::string_view file_kind) {
-  return file_kind == ".bas";
+  const SongFileKind* kind = SongFileKindOf(file_kind);
+  return kind != nullptr && kind->statements;
 }
 
 inline std::string Statement(std::string_view piece) {

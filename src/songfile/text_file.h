@@ -10,10 +10,8 @@
 
 #include "songfile/field_reader.h"
 #include "songfile/file_data.h"
-#include "songfile/file_descriptor.h"
-#include "songfile/file_rewrite.h"
-#include "songfile/save_target.h"
-#include "songfile/temporary_file.h"
+#include "system/file_descriptor.h"
+#include "system/file_replacement.h"
 
 class TextFileWriter {
  public:
@@ -29,14 +27,7 @@ class TextFileWriter {
   void Close();
 
  private:
-  bool StartReplacement();
-  bool WriteReplacement();
-
-  SaveTarget target_;
-  // The new file that is renamed over the old one where that keeps everything of it; otherwise
-  // the old file, rewritten in place.
-  TemporaryFile replacement_;
-  std::optional<FileRewrite> rewrite_;
+  FileReplacement file_;
   std::string content_;
 };
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sound/replacing_file.h"
+#include "sound/export_file.h"
 
 namespace {
 
@@ -81,7 +81,8 @@ std::string MidiFileBytes(const std::vector<MidiNote>& notes, uint64_t end_tick)
 }
 
 void WriteMidiFile(const std::string& path, const std::vector<MidiNote>& notes, uint64_t end_tick) {
-  ReplacingFile file(path);
-  file.Write(MidiFileBytes(notes, end_tick));
+  const std::string bytes = MidiFileBytes(notes, end_tick);
+  ExportFile file(path, bytes.size());
+  file.Write(bytes);
   file.Commit();
 }

@@ -24,5 +24,5 @@ uint8_t NearestMidiKey(double frequency_hz);
 // The whole file: notes in order of their start, none overlapping; the track ends at `end_tick`.
 std::string MidiFileBytes(const std::vector<MidiNote>& notes, uint64_t end_tick);
 
-// Writes the file the safe way (see ReplacingFile); throws std::system_error.
+// Writes the file the careful way (see ExportFile); throws std::system_error.
 void WriteMidiFile(const std::string& path, const std::vector<MidiNote>& notes, uint64_t end_tick);

@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "sound/signal_block.h"
 #include "sound/tone_queue.h"
+#include "system/signal_block.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "sound/tone_sequencer.h"
+
 class ToneOutput {
  public:
   virtual ~ToneOutput() = default;
@@ -15,4 +17,13 @@ class ToneOutput {
   // the part now sounding reached its last tick). ManualToneOutput advances its virtual time by
   // one tick instead.
   virtual void WaitForProgress(uint32_t seen) = 0;
+
+  // A device can be lost part way (it stops asking for samples). A lost output has let go of the
+  // queue for good, and the caller carries on with a silent clock from ClockPosition(). Outputs
+  // that cannot be lost keep these answers.
+  virtual bool Lost() const { return false; }
+  // Gives the output up if it has stalled, now that nothing waits on it; true when it is lost.
+  virtual bool GiveUpIfStalled() { return Lost(); }
+  // Where the tick clock stood when the output was lost.
+  virtual SequencerPosition ClockPosition() const { return {}; }
 };

@@ -1,6 +1,6 @@
 #include "sound/tone_queue.h"
 
-#include "sound/futex.h"
+#include "system/futex.h"
 
 // The audio callback takes parts through these; a lock inside them could stall it.
 static_assert(std::atomic<uint64_t>::is_always_lock_free &&

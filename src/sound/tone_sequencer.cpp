@@ -1,7 +1,7 @@
 #include "sound/tone_sequencer.h"
 
-#include "sound/futex.h"
 #include "sound/tone_queue.h"
+#include "system/futex.h"
 
 ToneSequencer::ToneSequencer(ToneQueue& queue, const SequencerPosition& from)
     : queue_(queue), going_(from.going), current_(from.current), ticks_left_(from.ticks_left) {}

@@ -34,16 +34,26 @@ std::string WavHeader(int sample_rate_hz, uint32_t data_bytes) {
   return header;
 }
 
-WavWriter::WavWriter(std::string path, int sample_rate_hz)
-    : file_(std::move(path)), sample_rate_hz_(sample_rate_hz) {
-  // Sizes of zero until Commit knows them.
-  file_.Write(WavHeader(sample_rate_hz_, 0));
+namespace {
+
+uint64_t CheckedDataBytes(uint64_t sample_count) {
+  if (sample_count > kMaxDataBytes / 2) {
+    throw std::length_error("too long for a WAV file (4 GiB at most)");
+  }
+  return sample_count * 2;
+}
+
+}  // namespace
+
+WavWriter::WavWriter(const std::string& path, int sample_rate_hz, uint64_t sample_count)
+    : sample_count_(sample_count), file_(path, kHeaderBytes + CheckedDataBytes(sample_count)) {
+  file_.Write(WavHeader(sample_rate_hz, static_cast<uint32_t>(sample_count * 2)));
   buffer_.reserve(kBufferBytes);
 }
 
 void WavWriter::Write(std::span<const int16_t> samples) {
-  if ((samples_written_ + samples.size()) * 2 > kMaxDataBytes) {
-    throw std::length_error("too long for a WAV file (4 GiB at most)");
+  if (samples_written_ + samples.size() > sample_count_) {
+    throw std::length_error("more samples than the header counts");
   }
   for (const int16_t sample : samples) {
     const auto bits = static_cast<uint16_t>(sample);
@@ -55,8 +65,10 @@ void WavWriter::Write(std::span<const int16_t> samples) {
 }
 
 void WavWriter::Commit() {
+  if (samples_written_ != sample_count_) {
+    throw std::length_error("fewer samples than the header counts");
+  }
   Flush();
-  file_.WriteAt(0, WavHeader(sample_rate_hz_, static_cast<uint32_t>(samples_written_ * 2)));
   file_.Commit();
 }
 

@@ -1,29 +1,32 @@
 #pragma once
 
-// A WAV file of signed 16-bit mono samples, written the safe way (see ReplacingFile): the header
-// gets its sizes once every sample is in, and the file takes its name only then.
+// A WAV file of signed 16-bit mono samples, written the careful way (see ExportFile). The number
+// of samples is known beforehand, so the header goes first and the samples stream after it: a
+// pipe or a device gets the same bytes as a file.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
-#include "sound/replacing_file.h"
+#include "sound/export_file.h"
 
 class WavWriter {
  public:
-  WavWriter(std::string path, int sample_rate_hz);
+  // Throws std::length_error when `sample_count` samples pass the 4 GiB a WAV header can count.
+  WavWriter(const std::string& path, int sample_rate_hz, uint64_t sample_count);
 
-  // Throws std::length_error once the data would pass the 4 GiB a WAV header can count.
+  // Throws std::length_error past the samples announced.
   void Write(std::span<const int16_t> samples);
+  // Throws std::length_error short of the samples announced.
   void Commit();
   uint64_t SamplesWritten() const { return samples_written_; }
 
  private:
   void Flush();
 
-  ReplacingFile file_;
-  int sample_rate_hz_;
+  uint64_t sample_count_;
+  ExportFile file_;
   std::string buffer_;
   uint64_t samples_written_ = 0;
 };

@@ -301,10 +301,10 @@ InputEvent NcursesTerminal::ReadEvent(int timeout_ms) {
   std::optional<Clock::time_point> deadline;
   if (timeout_ms >= 0) deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
-    if (auto key = s.decoder.Next()) return {InputEvent::Kind::Key, key->Text()};
+    if (auto key = s.decoder.Next()) return {InputEvent::Kind::Key, *key, {}};
     if (s.restore.TakeResize()) {
       s.ApplyNewSize();
-      return {InputEvent::Kind::Resize, {}};
+      return {InputEvent::Kind::Resize, {}, {}};
     }
     const auto now = Clock::now();
     const auto escape_end = s.last_input + kEscapeDelay;

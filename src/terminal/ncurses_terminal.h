@@ -26,14 +26,10 @@ class NcursesTerminal final : public Terminal {
   void RequestSize(TerminalSize size) override;
   void Beep() override;
 
-  // The window's title (code page 437 text), where the terminal has one; the user's own comes
-  // back at the end.
-  void SetTitle(std::string_view cp437_title);
-  // Runs `act` once, on the program's thread while it waits for input, when `fd` is readable:
-  // how news from another thread reaches the screen.
-  void WhenReadable(int fd, std::function<void()> act);
-  // The size notice then also tells that the program can show its screen in a window.
-  void OfferWindow(bool offer);
+  // Where the terminal has a title; the user's own comes back at the end.
+  void SetTitle(std::string_view cp437_title) override;
+  void WhenReadable(int fd, std::function<void()> act) override;
+  void OfferWindow(bool offer) override;
 
  private:
   struct State;

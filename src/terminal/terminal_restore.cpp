@@ -10,7 +10,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "system/bounded_write.h"
+
 namespace {
+
+// Long enough for any terminal that still reads; a frozen one is given up on.
+constexpr int kRestoreWriteMs = 200;
 
 // Every signal whose default action ends the process, except SIGKILL, which cannot be caught,
 // and SIGXFSZ, which the program ignores so that a file-size limit fails the write instead.
@@ -33,6 +38,7 @@ struct RestoreState {
   std::atomic<bool> armed{false};
   int input_fd = -1;
   int output_fd = -1;
+  int own_output_fd = -1;  // the terminal opened again, not blocking; -1: use output_fd
   termios modes{};
   char bytes[512]{};
   size_t length = 0;
@@ -45,6 +51,7 @@ struct RestoreState {
   struct sigaction previous_winch {};
   struct sigaction previous_tstp {};
   stack_t previous_stack{};
+  std::atomic<void (*)()> first_act{nullptr};
   std::atomic<void (*)()> last_act{nullptr};
 };
 RestoreState g_restore;  // the process-wide state the handlers need (see the header)
@@ -65,8 +72,13 @@ void WriteFully(int fd, const char* bytes, size_t length) {
 }
 
 void RestoreAndDie(int signal_number) {
+  if (void (*act)() = g_restore.first_act.load()) act();
   if (g_restore.armed.exchange(false)) {
-    WriteFully(g_restore.output_fd, g_restore.bytes, g_restore.length);
+    // The program's screen is being left: what the terminal has not read of it is no loss, and
+    // dropping it makes room for the way back.
+    tcflush(g_restore.output_fd, TCOFLUSH);
+    const int fd = g_restore.own_output_fd >= 0 ? g_restore.own_output_fd : g_restore.output_fd;
+    WriteWithin(fd, g_restore.bytes, g_restore.length, kRestoreWriteMs);
     tcsetattr(g_restore.input_fd, TCSANOW, &g_restore.modes);
   }
   if (void (*act)() = g_restore.last_act.load()) act();
@@ -167,6 +179,8 @@ TerminalRestore::~TerminalRestore() {
   sigaction(SIGWINCH, &g_restore.previous_winch, nullptr);
   sigaction(SIGTSTP, &g_restore.previous_tstp, nullptr);
   sigaltstack(&g_restore.previous_stack, nullptr);
+  if (g_restore.own_output_fd >= 0) close(g_restore.own_output_fd);
+  g_restore.own_output_fd = -1;
   close(resize_read_fd_);
   close(g_restore.resize_write_fd);
   g_restore.resize_write_fd = -1;
@@ -181,6 +195,8 @@ void TerminalRestore::Arm(int input_fd, const termios& modes, int output_fd,
   Disarm();
   g_restore.input_fd = input_fd;
   g_restore.output_fd = output_fd;
+  if (g_restore.own_output_fd >= 0) close(g_restore.own_output_fd);
+  g_restore.own_output_fd = OpenNonBlockingWriter(output_fd);
   g_restore.modes = modes;
   std::memcpy(g_restore.bytes, restore_bytes.data(), restore_bytes.size());
   g_restore.length = restore_bytes.size();
@@ -203,8 +219,9 @@ void TerminalRestore::Disarm() {
   g_restore.resume_armed = false;
 }
 
-void SetLastActOnSignal(void (*act)()) {
-  g_restore.last_act = act;
+void SetActsOnSignal(void (*first)(), void (*last)()) {
+  g_restore.first_act = first;
+  g_restore.last_act = last;
 }
 
 bool TerminalRestore::TakeResize() {

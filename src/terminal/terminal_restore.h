@@ -17,10 +17,11 @@
 
 #include <string_view>
 
-// A last act for those handlers, run after the terminal is put back and before the process ends
-// (null: none). It runs inside a signal handler, so it may only make async-signal-safe calls on
-// memory prepared beforehand.
-void SetLastActOnSignal(void (*act)());
+// What those handlers do besides putting the terminal back (null: nothing). The first act runs
+// before the terminal is touched, so that what must not be lost is kept even when the terminal
+// takes no more output; the last act once it is back, before the process ends. They run inside
+// a signal handler, so they may only make async-signal-safe calls on memory prepared beforehand.
+void SetActsOnSignal(void (*first)(), void (*last)());
 
 class TerminalRestore {
  public:
@@ -31,7 +32,9 @@ class TerminalRestore {
   TerminalRestore& operator=(const TerminalRestore&) = delete;
 
   // From now on a fatal signal writes `restore_bytes` to `output_fd` and sets `modes` on
-  // `input_fd` before the process ends.
+  // `input_fd` before the process ends. Output the terminal has not taken yet is dropped, and
+  // the writing is given up after a short time: a terminal that reads nothing cannot hold the
+  // ending up.
   void Arm(int input_fd, const termios& modes, int output_fd, std::string_view restore_bytes);
   // After a stop the program's own modes and these bytes take the terminal over again.
   void ArmResume(const termios& program_modes, std::string_view resume_bytes);

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "console/key.h"
 #include "text/cp437.h"
 
 namespace {
@@ -72,13 +71,13 @@ std::optional<char32_t> SingleCodePoint(std::string_view utf8) {
 
 PageKey Press(Key key) {
   if (key.IsNone()) return {};
-  return {Kind::Key, key.Text()};
+  return {Kind::Key, key, {}};
 }
 
 }  // namespace
 
 PageKey MeaningOfPageKey(std::string_view key, std::string_view code, int modifiers) {
-  if (key == "Shift" || key == "Control" || key == "Alt") return {Kind::Modifier, {}};
+  if (key == "Shift" || key == "Control" || key == "Alt") return {Kind::Modifier, {}, {}};
   const bool alt_graph = (modifiers & kPageAltGraph) != 0;
   const int pc_modifiers = alt_graph ? 0
                                      : ((modifiers & kPageShift) ? kShift : 0) |
@@ -97,5 +96,5 @@ PageKey MeaningOfPageKey(std::string_view key, std::string_view code, int modifi
   if (*typed < 0x20 || *typed == 0x7F) return {};
   const std::optional<uint8_t> byte = UnicodeToCp437(*typed);
   if (!byte) return {};
-  return {Kind::Key, std::string(1, static_cast<char>(*byte))};
+  return {Kind::Text, {}, std::string(1, static_cast<char>(*byte))};
 }

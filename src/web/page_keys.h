@@ -1,11 +1,13 @@
 #pragma once
 
-// What a key event of the page means to the program: the PC key text (one byte, or code 0 and a
-// scan code) through the one key table, a modifier pressed alone, or nothing for the program
-// (the key then keeps its meaning in the browser).
+// What a key event of the page means to the program: a PC key through the one key table, a typed
+// character as its code page 437 byte, a modifier pressed alone, or nothing for the program (the
+// key then keeps its meaning in the browser).
 
 #include <string>
 #include <string_view>
+
+#include "console/key.h"
 
 // The modifier bits the page's script sends with a key; AltGr types characters as a layout
 // gives them, it is no Ctrl+Alt.
@@ -15,9 +17,10 @@ inline constexpr int kPageCtrl = 4;
 inline constexpr int kPageAltGraph = 8;
 
 struct PageKey {
-  enum class Kind { Key, Modifier, Ignored };
+  enum class Kind { Key, Text, Modifier, Ignored };
   Kind kind = Kind::Ignored;
-  std::string key;
+  Key key;           // for Key
+  std::string text;  // for Text: the character's byte
   bool operator==(const PageKey&) const = default;
 };
 

@@ -1,4 +1,4 @@
-#include "sound/futex.h"
+#include "system/futex.h"
 
 // The page runs on one thread: nobody else can change the word while this one waits, so a wait
 // only looks. The player's waits sleep through the browser's event loop instead (WebToneOutput).

@@ -66,10 +66,13 @@ InputEvent WebTerminal::ReadEvent(int timeout_ms) {
 bool WebTerminal::Press(const PageKey& key) {
   switch (key.kind) {
     case PageKey::Kind::Key:
-      events_.push_back({InputEvent::Kind::Key, key.key});
+      events_.push_back({InputEvent::Kind::Key, key.key, {}});
+      return true;
+    case PageKey::Kind::Text:
+      events_.push_back({InputEvent::Kind::Text, {}, key.text});
       return true;
     case PageKey::Kind::Modifier:
-      events_.push_back({InputEvent::Kind::ModifierPress, {}});
+      events_.push_back({InputEvent::Kind::ModifierPress, {}, {}});
       return true;
     case PageKey::Kind::Ignored:
       break;

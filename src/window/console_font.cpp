@@ -1,7 +1,6 @@
 #include "window/console_font.h"
 #include "window/gzip_file.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -41,17 +40,13 @@ ConsoleFont BuildConsoleFont(const PsfFont& unicode_font, const PsfFont& cp865_f
   CheckSize(unicode_font, "with the Unicode table");
   CheckSize(cp865_font, "in code page 865 order");
   ConsoleFont font;
-  for (int byte = 0; byte < 256; ++byte) {
-    const auto character = static_cast<uint8_t>(byte);
-    const auto found = unicode_font.unicode.find(Cp437ToUnicode(character));
-    if (found != unicode_font.unicode.end()) {
-      font.glyphs[byte] = GlyphOf(unicode_font, found->second);
-    } else if (std::find(std::begin(kCp865Differences), std::end(kCp865Differences), character) ==
-               std::end(kCp865Differences)) {
-      font.glyphs[byte] = GlyphOf(cp865_font, byte);
-    } else {
+  for (int byte = 0; byte < 256; ++byte) font.glyphs[byte] = GlyphOf(cp865_font, byte);
+  for (const uint8_t byte : kCp865Differences) {
+    const auto found = unicode_font.unicode.find(Cp437ToUnicode(byte));
+    if (found == unicode_font.unicode.end()) {
       throw std::runtime_error("no glyph for code page 437 byte " + std::to_string(byte));
     }
+    font.glyphs[byte] = GlyphOf(unicode_font, found->second);
   }
   return font;
 }

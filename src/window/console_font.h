@@ -1,9 +1,9 @@
 #pragma once
 
-// The 8 x 8 glyphs of the 256 code page 437 characters, taken from the Linux console fonts of
-// the console-setup-linux and console-data packages. No one 8 x 8 font there holds all 256:
-// Uni2-VGA8 has a Unicode table and most of them; the rest come from cp865-8x8, a VGA font in
-// code page 865 order, which is code page 437 but for three bytes.
+// The 8 x 8 glyphs of the 256 code page 437 characters, as a PC draws them, taken from the Linux
+// console fonts of the console-setup-linux and console-data packages. cp865-8x8 is the VGA font
+// in code page 865 order, which is code page 437 but for three bytes; those three come from
+// Uni2-VGA8 by its Unicode table (its other glyphs stand in approximations for many characters).
 
 #include <array>
 #include <cstdint>
@@ -27,9 +27,9 @@ struct ConsoleFont {
 inline const std::filesystem::path kUnicodeFontPath = "/usr/share/consolefonts/Uni2-VGA8.psf.gz";
 inline const std::filesystem::path kCodePageFontPath = "/usr/share/consolefonts/cp865-8x8.psf.gz";
 
-// Each character from `unicode_font` by its Unicode table, else from `cp865_font` at its byte
-// where code page 865 has the same character. Throws std::runtime_error when a character is
-// found in neither or a font is not 8 x 8.
+// Each character from `cp865_font` at its byte, but for the three where code page 865 differs,
+// which come from `unicode_font` by their Unicode. Throws std::runtime_error when one of those
+// three is not in the table or a font is not 8 x 8.
 ConsoleFont BuildConsoleFont(const PsfFont& unicode_font, const PsfFont& cp865_font);
 
 // Reads the two installed fonts; throws std::runtime_error naming the package when one is missing.

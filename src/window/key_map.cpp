@@ -65,7 +65,7 @@ std::optional<Key> Find(const SdlKey (&table)[N], SDL_Keycode code) {
 
 KeyMeaning Press(Key key) {
   if (key.IsNone()) return {};
-  return {Kind::Key, key.Text()};
+  return {Kind::Key, key};
 }
 
 bool IsModifierKey(SDL_Keycode key) {
@@ -100,8 +100,8 @@ KeyMeaning MeaningOfKey(SDL_Keycode key, uint16_t modifiers) {
   return {};
 }
 
-std::vector<std::string> TextInputKeys(std::string_view utf8) {
-  std::vector<std::string> keys;
+std::string TextInputBytes(std::string_view utf8) {
+  std::string bytes;
   size_t at = 0;
   while (at < utf8.size()) {
     const auto lead = static_cast<uint8_t>(utf8[at]);
@@ -117,8 +117,8 @@ std::vector<std::string> TextInputKeys(std::string_view utf8) {
     at += static_cast<size_t>(length);
     if (code_point < 0x20 || code_point == 0x7F) continue;
     if (const auto byte = UnicodeToCp437(code_point)) {
-      keys.emplace_back(1, static_cast<char>(*byte));
+      bytes += static_cast<char>(*byte);
     }
   }
-  return keys;
+  return bytes;
 }

@@ -1,32 +1,33 @@
 #pragma once
 
-// What a key press in the window means to the program: the PC key text of the terminal back end
-// (one byte, or code 0 and a scan code), a modifier pressed alone, or a character that arrives
-// as text input instead (with the keyboard layout and compose keys applied).
+// What a key press in the window means to the program: the PC key the terminal back end gives, a
+// modifier pressed alone, or a character that arrives as text input instead (with the keyboard
+// layout and compose keys applied).
 
 #include <SDL_keycode.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "console/key.h"
 
 struct KeyMeaning {
   enum class Kind {
-    Key,         // `key` holds the key text
+    Key,         // `key` was pressed
     Text,        // a character: it comes as the following text input
     Modifier,    // Shift, Ctrl or Alt alone
     FullScreen,  // F11 alone switches full screen on and off
     Ignored,     // nothing the PC keyboard gave a code
   };
   Kind kind = Kind::Ignored;
-  std::string key;
+  Key key;
   bool operator==(const KeyMeaning&) const = default;
 };
 
 // A key pressed with the modifiers (SDL_Keymod bits) held at the time.
 KeyMeaning MeaningOfKey(SDL_Keycode key, uint16_t modifiers);
 
-// The code page 437 bytes of typed text, each its own key text; characters the code page lacks
-// (and control characters) are dropped.
-std::vector<std::string> TextInputKeys(std::string_view utf8);
+// The code page 437 bytes of typed text; characters the code page lacks (and control characters)
+// are dropped.
+std::string TextInputBytes(std::string_view utf8);

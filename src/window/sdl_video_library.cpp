@@ -1,6 +1,6 @@
 #include "window/sdl_video_library.h"
 
-#include "audio/sdl_library.h"
+#include "sdl/sdl_library.h"
 
 namespace {
 
@@ -18,6 +18,10 @@ bool Resolve(void* handle, SdlVideoLibrary& sdl, std::string& error) {
          ResolveSdl(handle, "SDL_DestroyWindow", sdl.DestroyWindow, error) &&
          ResolveSdl(handle, "SDL_SetWindowMinimumSize", sdl.SetWindowMinimumSize, error) &&
          ResolveSdl(handle, "SDL_SetWindowTitle", sdl.SetWindowTitle, error) &&
+         ResolveSdl(handle, "SDL_SetWindowIcon", sdl.SetWindowIcon, error) &&
+         ResolveSdl(handle, "SDL_CreateRGBSurfaceWithFormatFrom",
+                    sdl.CreateRGBSurfaceWithFormatFrom, error) &&
+         ResolveSdl(handle, "SDL_FreeSurface", sdl.FreeSurface, error) &&
          ResolveSdl(handle, "SDL_GetWindowFlags", sdl.GetWindowFlags, error) &&
          ResolveSdl(handle, "SDL_SetWindowFullscreen", sdl.SetWindowFullscreen, error) &&
          ResolveSdl(handle, "SDL_GetWindowSurface", sdl.GetWindowSurface, error) &&

@@ -23,6 +23,9 @@ struct SdlVideoLibrary {
   decltype(&SDL_DestroyWindow) DestroyWindow;
   decltype(&SDL_SetWindowMinimumSize) SetWindowMinimumSize;
   decltype(&SDL_SetWindowTitle) SetWindowTitle;
+  decltype(&SDL_SetWindowIcon) SetWindowIcon;
+  decltype(&SDL_CreateRGBSurfaceWithFormatFrom) CreateRGBSurfaceWithFormatFrom;
+  decltype(&SDL_FreeSurface) FreeSurface;
   decltype(&SDL_GetWindowFlags) GetWindowFlags;
   decltype(&SDL_SetWindowFullscreen) SetWindowFullscreen;
   decltype(&SDL_GetWindowSurface) GetWindowSurface;

@@ -6,16 +6,17 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <deque>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "text/cp437.h"
 #include "window/blink.h"
 #include "window/console_font.h"
 #include "window/fd_watcher.h"
 #include "window/key_map.h"
 #include "window/picture_scaler.h"
+#include "window/program_icon.h"
 #include "window/sdl_video_library.h"
 #include "window/text_picture.h"
 
@@ -24,7 +25,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kTitle = "Lurutin";
-constexpr const char* kTitleWithoutSound = "Lurutin (ei \xC3\xA4\xC3\xA4nt\xC3\xA4)";
 constexpr int kMinimumWidth = 160;
 constexpr int kMinimumHeight = 120;
 // The pixel format the scaler writes: 0xRRGGBB in 32 bits.
@@ -118,7 +118,6 @@ struct SdlWindowTerminal::State {
   std::vector<uint32_t> window_pixels;
   std::optional<PictureScaler> scaler;
 
-  std::deque<std::string> keys;
   uint16_t modifiers = 0;  // held as of the last key event handled
 
   // The event a watched descriptor's news wakes the event wait with.
@@ -135,6 +134,7 @@ SdlWindowTerminal::State::State() {
                             size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) SdlFailure(sdl, "SDL window");
   sdl.SetWindowMinimumSize(window, kMinimumWidth, kMinimumHeight);
+  SetProgramIcon(sdl, window, font);
   sdl.StartTextInput();
   picture.assign(static_cast<size_t>(kPictureWidth) * kPictureHeight, 0);
   FitToWindow();
@@ -212,10 +212,9 @@ std::optional<InputEvent> SdlWindowTerminal::State::Handle(const SDL_Event& even
       const KeyMeaning meaning = MeaningOfKey(event.key.keysym.sym, event.key.keysym.mod);
       switch (meaning.kind) {
         case KeyMeaning::Kind::Key:
-          keys.push_back(meaning.key);
-          break;
+          return InputEvent{InputEvent::Kind::Key, meaning.key, {}};
         case KeyMeaning::Kind::Modifier:
-          if (!event.key.repeat) return InputEvent{InputEvent::Kind::ModifierPress, {}};
+          if (!event.key.repeat) return InputEvent{InputEvent::Kind::ModifierPress, {}, {}};
           break;
         case KeyMeaning::Kind::FullScreen:
           if (!event.key.repeat) ToggleFullScreen();
@@ -232,7 +231,8 @@ std::optional<InputEvent> SdlWindowTerminal::State::Handle(const SDL_Event& even
     case SDL_TEXTINPUT:
       // With Ctrl or Alt held the key was a combination (or nothing), not a character.
       if ((modifiers & (KMOD_CTRL | KMOD_ALT)) == 0) {
-        for (std::string& key : TextInputKeys(event.text.text)) keys.push_back(std::move(key));
+        std::string typed = TextInputBytes(event.text.text);
+        if (!typed.empty()) return InputEvent{InputEvent::Kind::Text, {}, std::move(typed)};
       }
       break;
     default:
@@ -265,11 +265,6 @@ InputEvent SdlWindowTerminal::ReadEvent(int timeout_ms) {
   std::optional<int64_t> deadline;
   if (timeout_ms >= 0) deadline = s.ElapsedMs() + timeout_ms;
   for (;;) {
-    if (!s.keys.empty()) {
-      InputEvent event{InputEvent::Kind::Key, std::move(s.keys.front())};
-      s.keys.pop_front();
-      return event;
-    }
     const int64_t now = s.ElapsedMs();
     std::optional<int64_t> wake = deadline;
     if (s.blinking) {
@@ -293,7 +288,7 @@ InputEvent SdlWindowTerminal::ReadEvent(int timeout_ms) {
       if (std::optional<InputEvent> result = s.Handle(event)) return *result;
       continue;
     }
-    if (deadline && s.ElapsedMs() >= *deadline && s.keys.empty()) return {};
+    if (deadline && s.ElapsedMs() >= *deadline) return {};
   }
 }
 
@@ -309,8 +304,10 @@ void SdlWindowTerminal::Beep() {
   // SDL gives a window no bell, and the sound device plays the music only.
 }
 
-void SdlWindowTerminal::ShowNoSound() {
-  state_->sdl.SetWindowTitle(state_->window, kTitleWithoutSound);
+void SdlWindowTerminal::SetTitle(std::string_view cp437_title) {
+  std::string title;
+  for (const char c : cp437_title) AppendUtf8(title, Cp437ToUnicode(static_cast<uint8_t>(c)));
+  state_->sdl.SetWindowTitle(state_->window, title.c_str());
 }
 
 void SdlWindowTerminal::WhenReadable(int fd, std::function<void()> act) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "console/terminal.h"
 
@@ -29,11 +30,9 @@ class SdlWindowTerminal final : public Terminal {
   void RequestSize(TerminalSize size) override;
   void Beep() override;
 
-  // The title then tells that the program runs without sound.
-  void ShowNoSound();
-  // Runs `act` once, on the program's thread while it waits for input, when `fd` is readable:
-  // how news from another thread reaches the window.
-  void WhenReadable(int fd, std::function<void()> act);
+  void SetTitle(std::string_view cp437_title) override;
+  // News from another thread wakes the wait for events.
+  void WhenReadable(int fd, std::function<void()> act) override;
 
  private:
   struct State;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../unit/songfile_test_files.h"
+#include "page_texts.h"
 #include "plain_run.h"
 #include "terminal_session.h"
 
@@ -50,6 +51,16 @@ TEST_F(CommandLineTest, HelpAndVersionNeedNoTerminalNorSound) {
   EXPECT_FALSE(fs::exists(DiskAudioFile(directory)));
 }
 
+// Text that cannot be written is a failure, as for any tool: not status 0 with nothing shown.
+TEST_F(CommandLineTest, HelpAndVersionIntoAFullDeviceFail) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    const PlainRun run = RunPlain({option}, {directory, {}}, "/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "lurutin: write error: No space left on device\n");
+  }
+}
+
 TEST_F(CommandLineTest, WrongCommandLinesGetOneLineAndTheHint) {
   struct Case {
     std::vector<std::string> arguments;
@@ -65,6 +76,20 @@ TEST_F(CommandLineTest, WrongCommandLinesGetOneLineAndTheHint) {
       {{"--wav", "a.wav", "--midi", "a.mid", "s.mus"}, "choose one of --wav, --midi and --play"},
       {{"--reverse", "s.mus"}, "--reverse goes with --wav, --midi or --play"},
       {{"--play=now", "s.mus"}, "option '--play' takes no value"},
+      // What cannot be meant: two screens at once, a window for a pass that shows none, and
+      // an output file named as an option.
+      {{"--window", "--terminal"}, "choose one of --window and --terminal"},
+      {{"--terminal", "s.mus", "--window"}, "choose one of --window and --terminal"},
+      {{"--window", "--wav", "o.wav", "s.mus"},
+       "--window goes with neither --wav, --midi nor --play"},
+      {{"--midi", "o.mid", "s.mus", "--window"},
+       "--window goes with neither --wav, --midi nor --play"},
+      {{"--play", "--window", "s.mus"}, "--window goes with neither --wav, --midi nor --play"},
+      {{"--wav", "--reverse", "s.mus"}, "option '--wav' needs a file name, not '--reverse'"},
+      {{"--midi=--play", "s.mus"}, "option '--midi' needs a file name, not '--play'"},
+      {{"--wav", "--window=x", "s.mus"}, "option '--wav' needs a file name, not '--window=x'"},
+      {{"--wav", "-h", "s.mus"}, "option '--wav' needs a file name, not '-h'"},
+      {{"--wav", "--", "s.mus"}, "option '--wav' needs a file name, not '--'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -74,6 +99,7 @@ TEST_F(CommandLineTest, WrongCommandLinesGetOneLineAndTheHint) {
     EXPECT_EQ(run.err, "lurutin: " + c.line + "\n" + kUsageHint);
   }
   EXPECT_FALSE(fs::exists(DiskAudioFile(directory)));
+  EXPECT_TRUE(fs::is_empty(directory)) << "no file written, none named --reverse";
 }
 
 TEST_F(CommandLineTest, SongsThatCannotBeOpenedEndBeforeTheTerminal) {
@@ -139,6 +165,38 @@ TEST(CommandLineSong, EachKindOpensInTheEditor) {
     EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
     EXPECT_TRUE(session.TerminalRestored());
   }
+}
+
+// The editor opened from the command line draws in green as from the menu, its help page too;
+// nothing on the screen is left in the terminal's grey.
+TEST(CommandLineSong, TheEditorAndItsHelpPageAreGreen) {
+  ScratchDirectory scratch;
+  const std::string song = scratch.Path() + "/laulu.mus";
+  WriteBytes(song, "T140 C4   D8   \r\n");
+  SessionOptions options;
+  options.arguments = {song};
+  TerminalSession session(options);
+  auto not_green = [&session] {
+    for (int row = 1; row <= 50; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        if (session.TextAt(row, column, 1) != " " && session.ForegroundAt(row, column) != 2) {
+          return "row " + std::to_string(row) + " column " + std::to_string(column) + " in " +
+                 std::to_string(session.ForegroundAt(row, column));
+        }
+      }
+    }
+    return std::string();
+  };
+  ASSERT_TRUE(session.WaitForText(10, "597 nuottia"));
+  ASSERT_TRUE(session.WaitForRow(1, "T140 C4   D8"));
+  EXPECT_EQ(not_green(), "") << "the editor";
+  session.SendKeys("1");
+  ASSERT_TRUE(session.WaitForScreen(kHelpRows));
+  EXPECT_EQ(not_green(), "") << "the help page";
+  session.SendKeys("x");
+  ASSERT_TRUE(session.WaitForText(10, "597 nuottia"));
+  session.SendKeys("4");
+  EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
 }
 
 }  // namespace

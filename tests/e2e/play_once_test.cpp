@@ -18,13 +18,12 @@ namespace fs = std::filesystem;
 
 constexpr int kDiskRateHz = 48000;
 
-TEST(PlayOnce, WithoutATerminalOnlyTheLastLineIsWritten) {
+TEST(PlayOnce, WithoutATerminalNothingButTheSoundIsWritten) {
   ScratchDirectory scratch;
   WriteBytes("laulu.mus", "T125 C4   D8   E4   \r\n");
   const PlainRun run = RunPlain({"--play", "laulu.mus"}, {scratch.Path(), {}});
   EXPECT_EQ(run.status, 0);
-  // Three quarters and an eighth at tempo 125: 288 + 144 + 288 ticks and the tick to start.
-  EXPECT_EQ(run.err, "cell 4 of 4, 0:01.2 of 0:01.2\n");
+  EXPECT_EQ(run.err, "") << "standard error is for errors when it is no terminal";
   EXPECT_EQ(run.out, "");
   const std::vector<CapturedTone> tones =
       FindTones(ReadCapturedSamples(DiskAudioFile(scratch.Path())), kDiskRateHz);
@@ -58,6 +57,7 @@ TEST(PlayOnce, OnATerminalTheLineIsRewrittenInPlace) {
   WriteBytes(song, "T125 C4   D8   E4   \r\n");
   TerminalSession session(PlayOptions(song));
   EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
+  // Three quarters and an eighth at tempo 125: 288 + 144 + 288 ticks and the tick to start.
   EXPECT_EQ(session.TrimmedRow(1), "cell 4 of 4, 0:01.2 of 0:01.2");
   EXPECT_EQ(session.TrimmedRow(2), "");
   EXPECT_EQ(session.CursorRow(), 2);
@@ -71,6 +71,17 @@ TEST(PlayOnce, CtrlCStopsInTheMiddleOfANote) {
   WriteBytes(song, "T32  C1.. \r\n");
   TerminalSession session(PlayOptions(song));
   ASSERT_TRUE(session.WaitForText(1, "cell 2 of 2, "));
+  // The clock moves within the note: once it shows a second it shows no less (a line drawn
+  // only when the note was sent would show 0:00.0 for all twelve).
+  const auto shown_seconds = [&session] {
+    const std::string row = session.TrimmedRow(1);
+    const size_t colon = row.find(':');
+    if (colon == std::string::npos || colon < 1) return 0.0;
+    return std::stod(row.substr(colon - 1, 1)) * 60 + std::stod(row.substr(colon + 1, 4));
+  };
+  ASSERT_TRUE(
+      session.WaitUntil([&] { return shown_seconds() >= 1.0; }, "a second played", Timeout(5000)));
+  EXPECT_NE(session.TrimmedRow(1).find("cell 2 of 2, "), std::string::npos);
   session.SendKeys("\x03");
   EXPECT_EQ(session.WaitForExit(Timeout(3000)), ExitStatus::Signal(SIGINT));
   EXPECT_EQ(session.CursorRow(), 2) << "the line was ended";

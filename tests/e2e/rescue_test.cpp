@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../unit/songfile_test_files.h"
@@ -71,6 +73,32 @@ TEST(Rescue, EveryEndingSignalRestoresTheTerminalAndKeepsTheSong) {
     EXPECT_EQ(session.WaitForExit(), ExitStatus::Signal(signal_number));
     EXPECT_TRUE(session.TerminalRestored());
     EXPECT_EQ(ReadBytes(session.WorkingDirectory() / "pelastus.mus"), kSongFile);
+    EXPECT_EQ(MainScreenLines(session), (std::vector<std::string>{kKeptLine + "pelastus.mus"}));
+  }
+}
+
+// A terminal that stops reading (a frozen emulator, a stalled connection) leaves the program
+// asleep in a write of its screen. An ending signal then still keeps the song at once, without
+// waiting for the terminal; once the terminal reads again it is put back and names the file.
+TEST(Rescue, ASignalWhileTheTerminalTakesNoOutputStillKeepsTheSong) {
+  for (const int signal_number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    TerminalSession session;
+    MakeSong(session);
+    // The help page and back, drawn again and again into the unread terminal until it is full.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool blocked = false;
+    while (!blocked && std::chrono::steady_clock::now() < deadline) {
+      session.SendKeys("1x");
+      blocked = session.BlockedInWrite();
+      if (!blocked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(blocked) << session.ProgramWrites().bytes << " bytes written";
+    session.SendSignal(signal_number);
+    EXPECT_EQ(session.WaitForExitUnread(std::chrono::milliseconds(5000)),
+              ExitStatus::Signal(signal_number));
+    EXPECT_EQ(ReadBytes(session.WorkingDirectory() / "pelastus.mus"), kSongFile);
+    EXPECT_TRUE(session.TerminalRestored());
     EXPECT_EQ(MainScreenLines(session), (std::vector<std::string>{kKeptLine + "pelastus.mus"}));
   }
 }
@@ -228,6 +256,51 @@ TEST(Rescue, NothingIsKeptAfterTheUsersOwnEndOrForASongThatMatchesItsFile) {
     EXPECT_EQ(FileNames(session.WorkingDirectory()), c.files);
     for (const std::string& line : MainScreenLines(session)) {
       EXPECT_EQ(line.find("kept"), std::string::npos) << line;
+    }
+  }
+}
+
+// Any change from what was opened is kept, a song of one cell too; only a song that is still
+// what a new one starts as is not.
+TEST(Rescue, AChangedSongOfOneCellIsKeptAndAnUntouchedNewSongIsNot) {
+  struct Case {
+    const char* what;
+    const char* file;  // opened from the command line; null: a new song from the menu
+    std::string keys;  // typed in the editor
+    std::string song_row;
+    std::string kept;  // pelastus.mus; empty: no file at all
+  };
+  const Case cases[] = {
+      {"a note in an empty file", "\r\n", "c", "C4", "C4   \r\n"},
+      {"a new song's tempo", nullptr, "t200\r", "T200", "T200 \r\n"},
+      {"an empty file untouched", "\r\n", "", "", ""},
+      {"a new song untouched", nullptr, "", "T125", ""},
+      {"an opened song taken back to a new one", "T125 C4   \r\n", "\x7f", "T125", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory scratch;
+    SessionOptions options;
+    if (c.file != nullptr) {
+      const fs::path path = fs::path(scratch.Path()) / "laulu.mus";
+      WriteBytes(path, c.file);
+      options.arguments = {path.string()};
+    }
+    TerminalSession session(options);
+    if (c.file == nullptr) StartEditor(session);
+    ASSERT_TRUE(session.WaitForTextAnywhere("nuottia"));
+    session.SendKeys(c.keys);
+    ASSERT_TRUE(session.WaitForRow(1, c.song_row));
+    ASSERT_TRUE(session.WaitForTextAnywhere("nuottia"));
+    session.SendSignal(SIGTERM);
+    EXPECT_EQ(session.WaitForExit(), ExitStatus::Signal(SIGTERM));
+    EXPECT_TRUE(session.TerminalRestored());
+    if (c.kept.empty()) {
+      EXPECT_TRUE(FileNames(session.WorkingDirectory()).empty());
+      EXPECT_TRUE(MainScreenLines(session).empty()) << session.Dump();
+    } else {
+      EXPECT_EQ(ReadBytes(session.WorkingDirectory() / "pelastus.mus"), c.kept);
+      EXPECT_EQ(MainScreenLines(session), (std::vector<std::string>{kKeptLine + "pelastus.mus"}));
     }
   }
 }

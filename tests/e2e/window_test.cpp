@@ -8,10 +8,17 @@
 #include <thread>
 #include <vector>
 
+#include "../unit/songfile_test_files.h"
 #include "captured_sound.h"
 #include "page_texts.h"
 #include "terminal_session.h"
+#include "window/console_font.h"
+#include "window/program_icon.h"
 #include "window_session.h"
+
+// Last: Xlib defines None, Status and more as macros.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -301,6 +308,71 @@ TEST(Window, PlaybackHighlightMoves) {
                s.ForegroundAt(1, 6) == 2 && s.ForegroundAt(1, 11) == 2;
       },
       "the editor back in green"));
+  window.Keys({"4"});
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+}
+
+// `lurutin --window SONG` draws the editor and its help page in green, as the menu's way in does.
+TEST(Window, EditorOpenedFromTheCommandLineIsGreen) {
+  SKIP_WITHOUT_X_TOOLS();
+  ScratchDirectory scratch;
+  const std::string song = scratch.Path() + "/laulu.mus";
+  WriteBytes(song, "T140 C4   D8   \r\n");
+  WindowOptions options;
+  options.arguments = {"--window", song};
+  WindowSession window(options);
+  auto all_green = [](const WindowScreen& screen) {
+    for (int row = 1; row <= 50; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        const SeenCell& cell = screen.At(row, column);
+        if (cell.character != ' ' && cell.character != 0 && cell.foreground != 2) return false;
+      }
+    }
+    return true;
+  };
+  ASSERT_TRUE(window.WaitForRow(10, "597" + kCountSuffix));
+  ASSERT_TRUE(window.WaitForRow(1, "T140 C4   D8"));
+  EXPECT_TRUE(window.WaitUntil(all_green, "the editor in green"));
+  window.Keys({"1"});
+  ASSERT_TRUE(window.WaitForScreen(kHelpRows));
+  EXPECT_TRUE(window.WaitUntil(all_green, "the help page in green"));
+  window.Keys({"x"});
+  ASSERT_TRUE(window.WaitForRow(10, "597" + kCountSuffix));
+  window.Keys({"4"});
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+}
+
+// The window manager gets the program's own icon: the VGA font's double note, as the icon files.
+TEST(Window, ShowsTheProgramsIcon) {
+  SKIP_WITHOUT_X_TOOLS();
+  WindowSession window;
+  ASSERT_TRUE(window.WaitForScreen(kMenuRows, 2));
+  Display* display = XOpenDisplay(window.DisplayName().c_str());
+  ASSERT_NE(display, nullptr);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const int got = XGetWindowProperty(display, std::stoul(window.WindowId()),
+                                     XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 16, False,
+                                     XA_CARDINAL, &type, &format, &count, &after, &data);
+  std::vector<unsigned long> icon;
+  if (got == Success && data != nullptr) {
+    // Format 32 comes as longs, each holding one 32-bit value.
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    icon.assign(values, values + count);
+  }
+  if (data != nullptr) XFree(data);
+  XCloseDisplay(display);
+  ASSERT_GE(icon.size(), 2u) << "no _NET_WM_ICON";
+  const int size = static_cast<int>(icon[0]);
+  ASSERT_EQ(icon[1], icon[0]);
+  ASSERT_EQ(icon.size(), 2u + static_cast<size_t>(size) * size);
+  const std::vector<uint32_t> expected = ProgramIcon(LoadConsoleFont(), size);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(icon[2 + i] & 0xFFFFFF, expected[i]) << "pixel " << i;
+  }
   window.Keys({"4"});
   EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
 }

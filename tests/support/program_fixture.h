@@ -20,9 +20,9 @@
 #include "scripted_terminal.h"
 #include "song/error_trap.h"
 #include "song/program.h"
+#include "song/random.h"
 #include "sound/music_player.h"
 #include "sound/tone_queue.h"
-#include "text/random.h"
 
 using Strings = std::vector<std::string>;
 

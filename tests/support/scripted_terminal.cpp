@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "console/key.h"
 
@@ -13,11 +15,11 @@ constexpr long kEmptyReadLimit = 1'000'000;
   throw std::invalid_argument("unknown key name in script: <" + std::string(name) + ">");
 }
 
-std::string KeyText(std::string_view name) {
-  if (name == "lt") return "<";
+Key KeyOfName(std::string_view name) {
+  if (name == "lt") return Key::Byte('<');
   const std::optional<Key> key = Key::Parse(name);
   if (!key) BadScript(name);
-  return key->Text();
+  return *key;
 }
 
 TerminalSize SizeNamed(std::string_view dimensions) {
@@ -35,9 +37,20 @@ ScriptedTerminal::ScriptedTerminal(std::string_view keys, TerminalSize size) : s
 
 void ScriptedTerminal::AddKeys(std::string_view keys) {
   using Kind = Step::Kind;
+  using EventKind = InputEvent::Kind;
+  // Each step filled in place: GCC 12 takes a braced Step holding a string for uninitialized.
+  auto add = [this](Kind kind, EventKind event, Key key = {}, std::string text = {},
+                    TerminalSize size = {}) {
+    Step& step = script_.emplace_back();
+    step.kind = kind;
+    step.event.kind = event;
+    step.event.key = key;
+    step.event.text = std::move(text);
+    step.size = size;
+  };
   for (std::size_t i = 0; i < keys.size(); ++i) {
     if (keys[i] != '<') {
-      script_.push_back({Kind::Event, {InputEvent::Kind::Key, std::string(1, keys[i])}, {}});
+      add(Kind::Event, EventKind::Key, Key::Byte(static_cast<uint8_t>(keys[i])));
       continue;
     }
     const std::size_t close = keys.find('>', i);
@@ -45,13 +58,15 @@ void ScriptedTerminal::AddKeys(std::string_view keys) {
     const std::string_view name = keys.substr(i + 1, close - i - 1);
     i = close;
     if (name == "wait") {
-      script_.push_back({Kind::Wait, {}, {}});
+      add(Kind::Wait, EventKind::None);
     } else if (name == "shift") {
-      script_.push_back({Kind::Event, {InputEvent::Kind::ModifierPress, {}}, {}});
+      add(Kind::Event, EventKind::ModifierPress);
+    } else if (name.substr(0, 5) == "text:") {
+      add(Kind::Event, EventKind::Text, {}, std::string(name.substr(5)));
     } else if (name.substr(0, 7) == "resize:") {
-      script_.push_back({Kind::Resize, {InputEvent::Kind::Resize, {}}, SizeNamed(name.substr(7))});
+      add(Kind::Resize, EventKind::Resize, {}, {}, SizeNamed(name.substr(7)));
     } else {
-      script_.push_back({Kind::Event, {InputEvent::Kind::Key, KeyText(name)}, {}});
+      add(Kind::Event, EventKind::Key, KeyOfName(name));
     }
   }
 }

@@ -7,6 +7,7 @@
 //   <Enter> <Up> <F1> <Ctrl+Left> <Alt+X> ... any key by its name (console/key.h), in any case
 //   <lt>               the "<" key itself
 //   <shift>            a modifier pressed alone (a ModifierPress event)
+//   <text:BYTES>       typed text arriving in one event, as a window's text input brings it
 //   <resize:COLSxROWS> the window becomes that size (a Resize event)
 //   <wait>             the user pauses before typing on
 //

@@ -109,7 +109,7 @@ TEST(ErrorTrap, ShowsTheNumberWhereTheCursorStandsAndEndsAfterAKey) {
   EXPECT_EQ(app.Run(), 0);
   EXPECT_EQ(app.Row(12), "VIRHE numero 5! Ohjelma lopetetaan");
   EXPECT_EQ(app.program.SongString, "T125 ");
-  EXPECT_EQ(app.console.PollKey(), "z");  // the key that ended the wait was not taken
+  EXPECT_EQ(app.console.PollKey().Text(), "z");  // the key that ended the wait was not taken
 }
 
 TEST(ErrorTrap, ErrorWhileTheTrapRunsGivesTheFatalReport) {

@@ -25,8 +25,9 @@ TEST(BackEndChoice, OptionsFirstThenTerminalThenDisplay) {
       {{"--window", "song.mus"}, true, false, BackEnd::Window},
       {{"song.mus", "--window"}, true, true, BackEnd::Window},
       {{"--terminal"}, false, true, BackEnd::Terminal},
-      {{"--window", "--terminal"}, true, true, BackEnd::Terminal},
-      {{"--terminal", "--window"}, true, true, BackEnd::Window},
+      // The same option twice is no conflict (both of them together are refused).
+      {{"--terminal", "--terminal"}, false, true, BackEnd::Terminal},
+      {{"--window", "song.mus", "--window"}, true, true, BackEnd::Window},
       {{"song.mus"}, false, true, BackEnd::Window},
   };
   for (const Case& c : cases) {

@@ -1,4 +1,4 @@
-#include "text/clock.h"
+#include "system/clock.h"
 
 #include <gtest/gtest.h>
 

@@ -78,6 +78,16 @@ TEST(CommandLineUsage, ListsEveryOptionOnce) {
     EXPECT_EQ(usage.find(row, first + 1), std::string::npos) << option;
   }
   EXPECT_EQ(usage.back(), '\n');
+  // Every line fits a terminal of 80 columns.
+  for (size_t start = 0, end; start < usage.size(); start = end + 1) {
+    end = usage.find('\n', start);
+    EXPECT_LE(end - start, 80u) << usage.substr(start, end - start);
+  }
+}
+
+// The song kinds the help names are those a song argument may have, in the words the help uses.
+TEST(CommandLineUsage, NamesTheSongKindsTheCommandLineTakes) {
+  EXPECT_NE(UsageText().find("with SONG (a .mus, .txt or .bas file)\n"), std::string::npos);
 }
 
 }  // namespace

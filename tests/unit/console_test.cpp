@@ -249,24 +249,24 @@ TEST_F(ConsoleTest, RefusedCursorAndColourHaveNoEffect) {
 TEST(ConsoleKeys, PollTakesTypedAheadKeysOldestFirst) {
   ScriptedTerminal terminal("a<up><enter><wait>b");
   Console console(terminal);
-  EXPECT_EQ(console.PollKey(), "a");
-  EXPECT_EQ(console.PollKey(), std::string("\0\x48", 2));  // Up
-  EXPECT_EQ(console.PollKey(), "\r");
-  EXPECT_EQ(console.PollKey(), "");  // the pause
-  EXPECT_EQ(console.PollKey(), "");
-  EXPECT_EQ(console.WaitForKey(), "b");
-  EXPECT_EQ(console.PollKey(), "");
+  EXPECT_EQ(console.PollKey().Text(), "a");
+  EXPECT_EQ(console.PollKey().Text(), std::string("\0\x48", 2));  // Up
+  EXPECT_EQ(console.PollKey().Text(), "\r");
+  EXPECT_EQ(console.PollKey().Text(), "");  // the pause
+  EXPECT_EQ(console.PollKey().Text(), "");
+  EXPECT_EQ(console.WaitForKey().Text(), "b");
+  EXPECT_EQ(console.PollKey().Text(), "");
 }
 
 TEST(ConsoleKeys, WaitKeyPressWaitsForANewPressAndTakesNothing) {
   ScriptedTerminal terminal("x<wait>y<wait>z");
   Console console(terminal);
   console.WaitKeyPress();  // x was waiting already; y ends the wait
-  EXPECT_EQ(console.PollKey(), "x");
-  EXPECT_EQ(console.PollKey(), "y");
-  EXPECT_EQ(console.PollKey(), "");
+  EXPECT_EQ(console.PollKey().Text(), "x");
+  EXPECT_EQ(console.PollKey().Text(), "y");
+  EXPECT_EQ(console.PollKey().Text(), "");
   console.WaitKeyPress();
-  EXPECT_EQ(console.PollKey(), "z");
+  EXPECT_EQ(console.PollKey().Text(), "z");
 }
 
 TEST(ConsoleKeys, WaitKeyPressIgnoresWaitingKeysAndResizes) {
@@ -279,20 +279,50 @@ TEST(ConsoleKeys, ModifierAloneEndsTheWaitWithNothingQueued) {
   ScriptedTerminal terminal("<wait><shift><wait>k");
   Console console(terminal);
   console.WaitKeyPress();
-  EXPECT_EQ(console.PollKey(), "");
+  EXPECT_EQ(console.PollKey().Text(), "");
   // WaitForKey needs a key: a modifier press is not one.
   ScriptedTerminal later("<wait><shift><wait>k");
   Console other(later);
-  EXPECT_EQ(other.WaitForKey(), "k");
+  EXPECT_EQ(other.WaitForKey().Text(), "k");
 }
 
 TEST(ConsoleKeys, WaitForKeyTakesAWaitingKeyFirst) {
   ScriptedTerminal terminal("a<wait>b");
   Console console(terminal);
   console.WaitKeyPress();
-  EXPECT_EQ(console.WaitForKey(), "a");
-  EXPECT_EQ(console.WaitForKey(), "b");
+  EXPECT_EQ(console.WaitForKey().Text(), "a");
+  EXPECT_EQ(console.WaitForKey().Text(), "b");
   EXPECT_THROW(console.WaitForKey(), ScriptEnd);
+}
+
+// Typed text comes as one event of many characters, each a key of its own in the queue.
+TEST(ConsoleKeys, TypedTextIsQueuedByteByByte) {
+  ScriptedTerminal terminal("<text:ab\x84><wait><text:cd>");
+  Console console(terminal);
+  EXPECT_EQ(console.PollKey().Text(), "a");
+  EXPECT_EQ(console.PollKey().Text(), "b");
+  EXPECT_EQ(console.PollKey().Text(), "\x84");
+  EXPECT_EQ(console.PollKey().Text(), "");
+  console.WaitKeyPress();  // typed text is a new press
+  EXPECT_EQ(console.PollKey().Text(), "c");
+  EXPECT_EQ(console.WaitForKey().Text(), "d");
+
+  // The queue limit counts characters, not events: one refused run, one beep.
+  ScriptedTerminal paste("<text:" + std::string(Console::kKeyQueueLimit + 10, 'x') + "><wait>z");
+  Console pasted(paste);
+  std::size_t taken = 0;
+  while (!pasted.PollKey().IsNone()) ++taken;
+  EXPECT_EQ(taken, Console::kKeyQueueLimit);
+  EXPECT_EQ(paste.BeepCount(), 1);
+  EXPECT_EQ(pasted.WaitForKey().Text(), "z");
+
+  // Typed on under the size notice, it waits for the screen to come back.
+  ScriptedTerminal small("<wait><text:kj><resize:80x50>", {80, 25});
+  Console console_small(small);
+  console_small.SetScreenSize(80, 50);
+  EXPECT_EQ(small.SizeNoticeCount(), 1);
+  EXPECT_EQ(console_small.PollKey().Text(), "k");
+  EXPECT_EQ(console_small.PollKey().Text(), "j");
 }
 
 TEST(ConsolePresent, OnlyWhenSomethingChanged) {
@@ -333,7 +363,7 @@ TEST(ConsolePresent, OncePerPollAndBeforeBlocking) {
   ScriptedTerminal terminal("abcdef<wait>");
   Console console(terminal);
   console.PrintText("one");
-  EXPECT_EQ(console.PollKey(), "a");  // six keys read, one present
+  EXPECT_EQ(console.PollKey().Text(), "a");  // six keys read, one present
   EXPECT_EQ(terminal.PresentCount(), 1);
   console.PrintText("two");
   EXPECT_THROW(console.WaitKeyPress(), ScriptEnd);
@@ -363,11 +393,11 @@ TEST(ConsolePresent, WaitWhileIdleSleepsOnlyWhenNothingChanged) {
 
   terminal.AddKeys("q");
   console.WaitWhileIdle();  // the key arriving ends the wait and stays queued
-  EXPECT_EQ(console.PollKey(), "q");
+  EXPECT_EQ(console.PollKey().Text(), "q");
   terminal.AddKeys("r<wait>");
   console.WaitWhileIdle();
   console.WaitWhileIdle();  // a key is queued: no wait
-  EXPECT_EQ(console.PollKey(), "r");
+  EXPECT_EQ(console.PollKey().Text(), "r");
 }
 
 TEST(ConsoleScreenSize, BigEnoughWindowJustBlanks) {
@@ -399,10 +429,10 @@ TEST(ConsoleScreenSize, NoticeUntilTheWindowIsBigEnough) {
   console.SetScreenSize(80, 50);
   EXPECT_EQ(terminal.SizeNoticeCount(), 2);
   EXPECT_EQ(terminal.NoticeFound(), (TerminalSize{90, 40}));
-  EXPECT_EQ(console.PollKey(), "a");
+  EXPECT_EQ(console.PollKey().Text(), "a");
   EXPECT_FALSE(terminal.ShowingSizeNotice());
-  EXPECT_EQ(console.PollKey(), "b");
-  EXPECT_EQ(console.WaitForKey(), "c");
+  EXPECT_EQ(console.PollKey().Text(), "b");
+  EXPECT_EQ(console.WaitForKey().Text(), "c");
   EXPECT_FALSE(console.RefusedSize());
 }
 
@@ -414,14 +444,14 @@ TEST(ConsoleKeys, AFloodOfKeysIsCutAtTheQueueLimitWithOneBeep) {
   ScriptedTerminal terminal(keys + "<wait>z");
   Console console(terminal);
   std::size_t taken = 0;
-  for (std::string key = console.PollKey(); !key.empty(); key = console.PollKey()) {
+  for (std::string key = console.PollKey().Text(); !key.empty(); key = console.PollKey().Text()) {
     ASSERT_EQ(key, std::string(1, static_cast<char>('a' + taken % 26))) << taken;
     ++taken;
   }
   EXPECT_EQ(taken, limit);
   EXPECT_EQ(terminal.BeepCount(), 1);
   // Once there is room again, keys are taken as before.
-  EXPECT_EQ(console.WaitForKey(), "z");
+  EXPECT_EQ(console.WaitForKey().Text(), "z");
   EXPECT_EQ(terminal.BeepCount(), 1);
 }
 
@@ -433,7 +463,7 @@ TEST(ConsoleScreenSize, RefusingTheNoticeIsError5) {
     EXPECT_EQ(console.RefusedSize(), (TerminalSize{80, 25})) << refusal;
     // From now on the screen is shown as it is, clipped by the terminal.
     console.PrintText("error");
-    EXPECT_EQ(console.PollKey(), "") << refusal;
+    EXPECT_EQ(console.PollKey().Text(), "") << refusal;
     EXPECT_EQ(terminal.SizeNoticeCount(), 1) << refusal;
     EXPECT_EQ(terminal.RowText(1), "error") << refusal;
   }
@@ -444,7 +474,7 @@ TEST(ConsoleScreenSize, ShrinkingLaterShowsTheNoticeAndGoesOn) {
   Console console(terminal);
   console.SetScreenSize(80, 50);
   console.PrintText("kept");
-  EXPECT_EQ(console.PollKey(), "k");
+  EXPECT_EQ(console.PollKey().Text(), "k");
   EXPECT_EQ(terminal.SizeNoticeCount(), 1);
   EXPECT_FALSE(terminal.ShowingSizeNotice());
   EXPECT_EQ(terminal.RowText(1), "kept");
@@ -455,13 +485,13 @@ TEST(ConsoleScreenSize, ShrinkingLaterShowsTheNoticeAndGoesOn) {
   console.PollKey();
   EXPECT_EQ(terminal.PresentCount(), presents + 1);
   terminal.AddKeys("<wait>j");
-  EXPECT_EQ(console.WaitForKey(), "j");
+  EXPECT_EQ(console.WaitForKey().Text(), "j");
 }
 
 TEST(ConsoleScreenSize, NoNoticeBeforeTheProgramAskedForTheSize) {
   ScriptedTerminal terminal("<resize:40x20>x");
   Console console(terminal);
-  EXPECT_EQ(console.PollKey(), "x");
+  EXPECT_EQ(console.PollKey().Text(), "x");
   EXPECT_EQ(terminal.SizeNoticeCount(), 0);
 }
 

@@ -8,7 +8,7 @@
 #include "editor/note_commands.h"
 #include "editor/redraw.h"
 #include "program_fixture.h"
-#include "text/random.h"
+#include "song/random.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "app/main_menu.h"
 #include "program_fixture.h"
-#include "text/random.h"
+#include "song/random.h"
 
 namespace {
 

@@ -109,7 +109,9 @@ TEST(Key, EveryKeyTextHasANameThatReadsBack) {
       const std::string name = key.Name();
       EXPECT_FALSE(name.empty()) << code;
       EXPECT_EQ(Key::Parse(name), key) << name;
-      EXPECT_EQ(Key::FromText(key.Text()), key) << name;
+      const std::string text = key.IsExtended() ? std::string{'\0', static_cast<char>(code)}
+                                                : std::string(1, static_cast<char>(code));
+      EXPECT_EQ(key.Text(), text) << name;
     }
   }
   EXPECT_EQ(Key::Parse("Up")->Name(), "Up");
@@ -125,10 +127,6 @@ TEST(Key, TextsAreOneByteOrZeroAndTheScanCode) {
   EXPECT_EQ(Key::Byte('a').Text(), "a");
   EXPECT_EQ(Ext(72).Text(), std::string("\0\x48", 2));
   EXPECT_EQ(Key().Text(), "");
-  for (std::string_view text : {std::string_view(""), std::string_view("ab"),
-                                std::string_view("\x01\x48"), std::string_view("\0ab", 3)}) {
-    EXPECT_TRUE(Key::FromText(text).IsNone()) << text;
-  }
 }
 
 TEST(Key, ModifiersAddedToAKey) {

@@ -22,7 +22,7 @@ Outcome Edit(std::string_view keys) {
   Outcome outcome;
   for (InputEvent event = script.ReadEvent(0); event.kind != InputEvent::Kind::None;
        event = script.ReadEvent(0)) {
-    outcome.last = ApplyLineKey(outcome.line, Key::FromText(event.key));
+    outcome.last = ApplyLineKey(outcome.line, event.key);
     if (outcome.last == LineKeyResult::Refused) ++outcome.refused;
   }
   return outcome;
@@ -255,7 +255,7 @@ TEST_F(LineInputTest, KeysWithoutARoleBeep) {
 
 TEST_F(LineInputTest, KeysAlreadyQueuedAreTypedFirst) {
   Type("zab<wait><enter>");
-  EXPECT_EQ(console.PollKey(), "z");  // "a" and "b" were read along and wait in the queue
+  EXPECT_EQ(console.PollKey().Text(), "z");  // "a" and "b" were read along and wait in the queue
   EXPECT_EQ(console.InputText(""), "ab");
 }
 

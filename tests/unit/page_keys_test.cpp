@@ -9,7 +9,11 @@ namespace {
 using Kind = PageKey::Kind;
 
 PageKey Pressed(std::string_view name) {
-  return {Kind::Key, Key::Parse(name)->Text()};
+  return {Kind::Key, *Key::Parse(name), {}};
+}
+
+PageKey Typed(std::string_view byte) {
+  return {Kind::Text, {}, std::string(byte)};
 }
 
 TEST(PageKeys, BrowserKeysGiveThePcKeyTexts) {
@@ -20,8 +24,8 @@ TEST(PageKeys, BrowserKeysGiveThePcKeyTexts) {
     PageKey expected;
   };
   const Case cases[] = {
-      {"a", "KeyA", 0, {Kind::Key, "a"}},
-      {"A", "KeyA", kPageShift, {Kind::Key, "A"}},
+      {"a", "KeyA", 0, Typed("a")},
+      {"A", "KeyA", kPageShift, Typed("A")},
       {"Enter", "Enter", 0, Pressed("Enter")},
       {"Enter", "NumpadEnter", 0, Pressed("Enter")},
       {"Escape", "Escape", 0, Pressed("Esc")},
@@ -34,18 +38,18 @@ TEST(PageKeys, BrowserKeysGiveThePcKeyTexts) {
       {"F1", "F1", 0, Pressed("F1")},
       {"F10", "F10", kPageAlt, Pressed("Alt+F10")},
       // Ctrl and Alt take the key's place on the US layout, whatever the layout types there.
-      {"q", "KeyQ", kPageCtrl, {Kind::Key, "\x11"}},
-      {"a", "KeyQ", kPageCtrl, {Kind::Key, "\x11"}},
+      {"q", "KeyQ", kPageCtrl, Pressed("Ctrl+Q")},
+      {"a", "KeyQ", kPageCtrl, Pressed("Ctrl+Q")},
       {"X", "KeyX", kPageAlt | kPageShift, Pressed("Alt+X")},
       {"\"", "Digit2", kPageCtrl | kPageShift, Pressed("Ctrl+2")},
       // Typed characters as code page 437 bytes, AltGr's as a layout gives them.
-      {"\xC3\xA4", "Quote", 0, {Kind::Key, "\x84"}},
-      {"\xC3\x96", "Semicolon", kPageShift, {Kind::Key, "\x99"}},
-      {"@", "Digit2", kPageAltGraph | kPageCtrl | kPageAlt, {Kind::Key, "@"}},
+      {"\xC3\xA4", "Quote", 0, Typed("\x84")},
+      {"\xC3\x96", "Semicolon", kPageShift, Typed("\x99")},
+      {"@", "Digit2", kPageAltGraph | kPageCtrl | kPageAlt, Typed("@")},
       {"\xE2\x82\xAC", "KeyE", kPageAltGraph, {}},  // the euro sign: not in the code page
-      {"Shift", "ShiftLeft", kPageShift, {Kind::Modifier, {}}},
-      {"Control", "ControlRight", kPageCtrl, {Kind::Modifier, {}}},
-      {"Alt", "AltLeft", kPageAlt, {Kind::Modifier, {}}},
+      {"Shift", "ShiftLeft", kPageShift, {Kind::Modifier, {}, {}}},
+      {"Control", "ControlRight", kPageCtrl, {Kind::Modifier, {}, {}}},
+      {"Alt", "AltLeft", kPageAlt, {Kind::Modifier, {}, {}}},
       // The browser's own: full screen, its tools, keys the PC had no code for.
       {"F11", "F11", 0, {}},
       {"F12", "F12", 0, {}},

@@ -9,40 +9,71 @@
 
 namespace {
 
-std::vector<std::string> Texts(const std::vector<PassString>& pass) {
-  std::vector<std::string> texts;
-  for (const PassString& string : pass) texts.push_back(string.text);
-  return texts;
-}
+constexpr auto kForwards = PassDirection::Forwards;
+constexpr auto kBackwards = PassDirection::Backwards;
 
-const std::string kSong = "T125 C4   >    D4   ";
-
-TEST(PassStrings, ForwardsTheSettingsThenEveryCell) {
-  const std::vector<PassString> pass = ForwardPassStrings(kSong, 5);
-  EXPECT_EQ(Texts(pass),
-            (std::vector<std::string>{"O1 L4 T125", "T125 ", "C4   ", ">    ", "D4   "}));
-  EXPECT_EQ(pass.front().cell, 0);
-  EXPECT_EQ(pass.back().cell, 4);
-}
-
-TEST(PassStrings, BackwardsFromTheOctaveTheSongEndsInWithStepsSwapped) {
-  const std::vector<PassString> pass = ReversePassStrings(kSong, 5);
-  EXPECT_EQ(Texts(pass), (std::vector<std::string>{"O 2", "D4   ", "<    ", "C4   ", "T125 "}));
-  EXPECT_EQ(pass[1].cell, 4);
-  EXPECT_EQ(pass.back().cell, 1);
-}
-
-TEST(PassStrings, OnlyAStepAloneInItsCellIsSwappedAndCounted) {
+TEST(PassStrings, EveryCellInOrderAfterTheOpeningSettings) {
   struct Case {
-    std::string cell;
-    std::string reversed;
+    const char* name;
+    std::string song;
+    int16_t width;
+    PassDirection direction;
+    std::vector<std::string> texts;
+    std::vector<int> cells;
   };
   const Case cases[] = {
-      {"<    ", ">    "}, {">    ", "<    "}, {"< C  ", "< C  "}, {"O3   ", "O3   "}, {"<", "<"}};
-  for (const Case& c : cases) EXPECT_EQ(ReversedCell(c.cell), c.reversed) << c.cell;
-  EXPECT_EQ(ReverseStartOctave("T125 <    <    < C  O6   ", 5), -1);
-  EXPECT_EQ(Texts(ReversePassStrings("T125 <    <    ", 5)).front(), "O-1");
-  EXPECT_EQ(Texts(ReversePassStrings("", 5)), (std::vector<std::string>{"O 1"}));
+      {"forwards",
+       "T125 C4   >    D4   ",
+       5,
+       kForwards,
+       {"O1 L4 T125", "T125 ", "C4   ", ">    ", "D4   "},
+       {0, 1, 2, 3, 4}},
+      {"backwards: from the octave the song ends in, steps swapped",
+       "T125 C4   >    D4   ",
+       5,
+       kBackwards,
+       {"O 2", "D4   ", "<    ", "C4   ", "T125 "},
+       {0, 4, 3, 2, 1}},
+      // Only a step alone in its cell is swapped and counted.
+      {"backwards, steps with company",
+       "T125 <    <    < C  O6   ",
+       5,
+       kBackwards,
+       {"O-1", "O6   ", "< C  ", ">    ", ">    ", "T125 "},
+       {0, 5, 4, 3, 2, 1}},
+      // Steps are as wide as the cells: at width 3 a step is "<" and two blanks.
+      {"forwards, width 3",
+       "T9 >  <  <  C4 ",
+       3,
+       kForwards,
+       {"O1 L4 T125", "T9 ", ">  ", "<  ", "<  ", "C4 "},
+       {0, 1, 2, 3, 4, 5}},
+      {"backwards, width 3",
+       "T9 >  <  <  C4 ",
+       3,
+       kBackwards,
+       {"O 0", "C4 ", ">  ", ">  ", "<  ", "T9 "},
+       {0, 5, 4, 3, 2, 1}},
+      {"backwards, width 3, a step with company",
+       "T9 < C",
+       3,
+       kBackwards,
+       {"O 1", "< C", "T9 "},
+       {0, 2, 1}},
+      {"empty, forwards", "", 5, kForwards, {"O1 L4 T125"}, {0}},
+      {"empty, backwards", "", 5, kBackwards, {"O 1"}, {0}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<PassString> pass = PassStrings(c.song, c.width, c.direction);
+    std::vector<std::string> texts;
+    std::vector<int> cells;
+    for (const PassString& string : pass) {
+      texts.push_back(string.text);
+      cells.push_back(string.cell);
+    }
+    EXPECT_EQ(texts, c.texts) << c.name;
+    EXPECT_EQ(cells, c.cells) << c.name;
+  }
 }
 
 }  // namespace

@@ -189,7 +189,7 @@ TEST(Playback, KeyDuringTheFirstCellEndsIt) {
       f.Play(forward);
       const Strings first_cell = forward ? Strings{"O1 L4 T125", "T125 "} : Strings{"O 2", "D4   "};
       EXPECT_EQ(f.player.sent, first_cell) << name;
-      EXPECT_EQ(f.console.PollKey(), "y") << name;
+      EXPECT_EQ(f.console.PollKey().Text(), "y") << name;
       EXPECT_EQ(f.console.Foreground(), 2) << name;
       // The song in grey, the reverse sweep with its step shown the other way round, one cell red.
       const std::string row = forward ? kExample : Song({"T125 ", "C4   ", "<    ", "D4   "});
@@ -211,7 +211,7 @@ TEST(Playback, EmptySongWaitsForAKey) {
     f.Play(forward);
     EXPECT_EQ(f.player.sent, forward ? Strings{"O1 L4 T125"} : Strings{"O 1"});
     EXPECT_EQ(f.console.Foreground(), 2);
-    EXPECT_EQ(f.console.PollKey(), "");
+    EXPECT_EQ(f.console.PollKey().Text(), "");
   }
 }
 

@@ -27,7 +27,7 @@
 #include "sound/music_player.h"
 #include "sound/silent_tone_output.h"
 #include "sound/tone_queue.h"
-#include "wait_until_silent.h"
+#include "sound/wait_until_silent.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The rescue of an unsaved song: the names it may take, the file it writes and where, and when
 // the song needs keeping at all.
 
-#include "song/song_rescue.h"
+#include "songfile/song_rescue.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -122,7 +122,7 @@ TEST(SongRescue, NothingKeptNothingWrittenNothingSaid) {
   EXPECT_EQ(report.Said(), "");
 }
 
-TEST(RescueCopy, KeepsASongThatDiffersFromItsFileAndHoldsMoreThanItsHeader) {
+TEST(RescueCopy, KeepsASongThatDiffersFromItsFileUnlessItIsANewSong) {
   struct Case {
     const char* song;
     const char* on_file;
@@ -133,8 +133,12 @@ TEST(RescueCopy, KeepsASongThatDiffersFromItsFileAndHoldsMoreThanItsHeader) {
       {"T125 C4   ", "T125 C4   ", false},  // saved or opened as it is
       {"T125 C4   D4   ", "T125 C4   ", true},
       {"T125 ", "", false},  // a new song: the header cell alone
-      {"T200 ", "T200 C4   ", false},
-      {"", "", false},
+      {"T125 ", "T125 C4   ", false},
+      {"", "", false},  // an empty file opened
+      // One cell, changed: a note added to an empty file, a new song's tempo, a tempo cut back.
+      {"C4   ", "", true},
+      {"T200 ", "", true},
+      {"T200 ", "T200 C4   ", true},
   };
   for (const Case& c : cases) {
     ProgramFixture f;

@@ -8,12 +8,12 @@
 #include "scripted_terminal.h"
 #include "song/error_trap.h"
 #include "song/program.h"
+#include "song/random.h"
 #include "songfile/song_files.h"
 #include "songfile_test_files.h"
 #include "sound/music_player.h"
 #include "sound/tone_output.h"
 #include "sound/tone_queue.h"
-#include "text/random.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ TEST_F(SongFileDialogue, SaveAsksNameAndKindThenConfirms) {
       kSaved,   ""};
   EXPECT_EQ(ShownRows(8), expected);
   EXPECT_TRUE(ScreenBlank());
-  EXPECT_EQ(console_.PollKey(), "c");
+  EXPECT_EQ(console_.PollKey().Text(), "c");
   EXPECT_EQ(program_.SongString, "T125 C4   ");
 }
 
@@ -104,7 +104,7 @@ TEST_F(SongFileDialogue, SaveWithoutANameDoesNothing) {
   EXPECT_EQ(program_.FileKind, ".txt");
   EXPECT_EQ(directory_.EntryCount(), 0);
   // Cleared for the prompt, and the menu never came.
-  EXPECT_EQ(console_.PollKey(), "1");
+  EXPECT_EQ(console_.PollKey().Text(), "1");
   EXPECT_EQ(RowText(console_.Screen(), 1), "Anna tiedoston nimi:");
 }
 
@@ -121,7 +121,7 @@ TEST_F(SongFileDialogue, OpenReplacesTheSongAndNothingElse) {
       kMenu[0], kMenu[1], kMenu[2], kMenu[3], "", "Tiedosto laulu.txt avattu", kOpened, ""};
   EXPECT_EQ(ShownRows(8), expected);
   EXPECT_TRUE(ScreenBlank());
-  EXPECT_EQ(console_.PollKey(), "x");
+  EXPECT_EQ(console_.PollKey().Text(), "x");
   EXPECT_TRUE(player_.sent.empty());
   EXPECT_EQ(player_.State().octave, before.octave);
   EXPECT_EQ(player_.State().tempo, before.tempo);
@@ -170,7 +170,7 @@ TEST_F(SongFileDialogue, OpenAsksAgainForAMissingFile) {
                                              "Tiedosto laulu.bas avattu", kOpened, ""};
   EXPECT_EQ(ShownRows(5), expected);
   EXPECT_FALSE(trap_.Running());
-  EXPECT_EQ(console_.PollKey(), "q");
+  EXPECT_EQ(console_.PollKey().Text(), "q");
 }
 
 TEST_F(SongFileDialogue, EmptyAnswerToTheTrapIsABadName) {

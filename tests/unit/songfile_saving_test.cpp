@@ -5,18 +5,39 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "songfile/save_signals.h"
 #include "songfile/text_file.h"
 #include "songfile_test_files.h"
+#include "system/file_signals.h"
+
+// The saves' flushes and cuts pass through here, so a test can act at the very moment one of
+// them is made: send a signal, or fail it as a faulty disk would.
+enum class Meddle { kNothing, kSignalAtFlush, kSignalAtCut, kFailFlush };
+std::atomic<Meddle> g_meddle{Meddle::kNothing};
+
+extern "C" int fsync(int fd) {
+  if (g_meddle == Meddle::kSignalAtFlush) raise(SIGTERM);
+  if (g_meddle == Meddle::kFailFlush) {
+    errno = EIO;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
+extern "C" int ftruncate(int fd, off_t length) {
+  if (g_meddle == Meddle::kSignalAtCut) raise(SIGTERM);
+  return static_cast<int>(syscall(SYS_ftruncate, fd, length));
+}
 
 namespace {
 
@@ -333,6 +354,67 @@ TEST(FileSizeLimit, SaveFailsWithDiskFull) {
   }
   EXPECT_EQ(ReadBytes("linkki.mus"), "T125 A4   \r\n");
   EXPECT_TRUE(TemporaryNames().empty());
+}
+
+// A signal while a song is rewritten in place waits until the file holds the whole new song; the
+// program then ends by it as usual. The new song is shorter, so a mix would show the old tail.
+TEST(InPlaceRewrite, SignalEndsTheProgramWithTheWholeNewSong) {
+  const std::string old_song = kOldSong + std::string(200, 'x');
+  for (const Meddle moment : {Meddle::kSignalAtFlush, Meddle::kSignalAtCut}) {
+    SCOPED_TRACE(moment == Meddle::kSignalAtFlush ? "at the flush" : "at the cut");
+    ScratchDirectory directory;
+    WriteBytes("laulu.mus", old_song);
+    fs::create_hard_link("laulu.mus", "linkki.mus");
+    const pid_t child = fork();
+    if (child == 0) {
+      RemovePendingTemporaryFileOnEndingSignals();
+      g_meddle = moment;
+      Save("laulu.mus", "T125 C4   ");
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the signal was lost";
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(ReadBytes("laulu.mus"), "T125 C4   \r\n");
+    EXPECT_EQ(ReadBytes("linkki.mus"), "T125 C4   \r\n");
+    EXPECT_EQ(directory.EntryCount(), 2);
+  }
+}
+
+// A flush that fails after the new bytes are written: the old song is put back where it can be
+// read back, and a file that cannot be read back is refused before a byte is written.
+TEST(InPlaceRewrite, FailedFlushLeavesTheOldSongWhole) {
+  struct Case {
+    const char* what;
+    mode_t mode;
+    int error;
+  };
+  const Case cases[] = {
+      {"a file that can be read back", 0600, 25},
+      {"a write-only file", 0200, 75},
+  };
+  const std::string old_song = kOldSong + std::string(200, 'x');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory directory;
+    chmod(directory.Path().c_str(), 0755);
+    WriteBytes("laulu.mus", old_song);
+    fs::create_hard_link("laulu.mus", "linkki.mus");
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown("laulu.mus", kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(chmod("laulu.mus", c.mode), 0);
+    EXPECT_EQ(ErrorAsUnprivileged([] {
+                g_meddle = Meddle::kFailFlush;
+                Save("laulu.mus", "T125 C4   ");
+              }),
+              c.error);
+    chmod("laulu.mus", 0600);
+    EXPECT_EQ(ReadBytes("laulu.mus"), old_song);
+    EXPECT_EQ(ReadBytes("linkki.mus"), old_song);
+    EXPECT_EQ(directory.EntryCount(), 2);
+  }
 }
 
 }  // namespace

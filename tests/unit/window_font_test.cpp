@@ -79,49 +79,56 @@ TEST(PsfFont, RefusesWhatIsNotAWholeFont) {
   }
 }
 
-TEST(ConsoleFont, TakesGlyphsByUnicodeAndTheRestFromTheCodePageFontWhereItAgrees) {
-  // The Unicode font knows only the characters of bytes 32-126 (at glyphs 32-126 here).
+TEST(ConsoleFont, TakesTheCodePageFontAndOnlyThreeGlyphsByUnicode) {
+  // The Unicode font would give every character a glyph of its own (glyph g filled with g + 1).
   PsfFont unicode_font = ParsePsfFont(Psf1(0x100));
   unicode_font.unicode.clear();
-  for (int byte = 32; byte < 127; ++byte) unicode_font.unicode[static_cast<char32_t>(byte)] = byte;
+  for (int byte = 0; byte < 256; ++byte) {
+    unicode_font.unicode[Cp437ToUnicode(static_cast<uint8_t>(byte))] = (byte + 1) % 256;
+  }
   PsfFont cp865_font = ParsePsfFont(Psf1(0, false));
   for (uint8_t& row : cp865_font.bitmaps) row = static_cast<uint8_t>(~row);
-  // Where code page 865 has other characters than 437 its glyphs must not be taken.
-  EXPECT_THROW(BuildConsoleFont(unicode_font, cp865_font), std::runtime_error);
-
-  for (char32_t character : {U'\u00A2', U'\u00A5', U'\u00BB'}) {
-    unicode_font.unicode[character] = 200;
-  }
   const ConsoleFont font = BuildConsoleFont(unicode_font, cp865_font);
-  EXPECT_EQ(font.glyphs['A'][0], 'A');
-  EXPECT_EQ(font.glyphs[0x84][0], static_cast<uint8_t>(~0x84)) << "from the code page font";
-  EXPECT_EQ(font.glyphs[0x9B][0], 200) << "the cent sign from the Unicode font";
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool differs = byte == 0x9B || byte == 0x9D || byte == 0xAF;
+    const auto expected = static_cast<uint8_t>(differs ? byte + 1 : ~byte);
+    Glyph filled;
+    filled.fill(expected);
+    EXPECT_EQ(font.glyphs[byte], filled)
+        << "byte " << byte << (differs ? " by its Unicode" : " from the code page font");
+  }
+
+  // Without the cent sign in the table there is no glyph for 0x9B: the font is refused.
+  unicode_font.unicode.erase(U'\u00A2');
+  EXPECT_THROW(BuildConsoleFont(unicode_font, cp865_font), std::runtime_error);
 }
 
-// The installed fonts give all 256 characters, each one the glyph its own font draws for it.
-TEST(ConsoleFont, InstalledFontsCoverCodePage437) {
+// The installed fonts: every glyph is the VGA font's where code pages 437 and 865 agree, and the
+// other three are the Unicode font's cent sign, yen sign and right guillemet.
+TEST(ConsoleFont, InstalledFontsDrawEveryCharacterAsTheVgaFont) {
   const PsfFont unicode_font = ParsePsfFont(ReadMaybeGzippedFile(kUnicodeFontPath));
   const PsfFont cp865_font = ParsePsfFont(ReadMaybeGzippedFile(kCodePageFontPath));
   const ConsoleFont font = LoadConsoleFont();
-  int from_table = 0;
   for (int byte = 0; byte < 256; ++byte) {
-    const auto found = unicode_font.unicode.find(Cp437ToUnicode(static_cast<uint8_t>(byte)));
-    const PsfFont& source = found != unicode_font.unicode.end() ? unicode_font : cp865_font;
-    const int glyph = found != unicode_font.unicode.end() ? found->second : byte;
-    from_table += found != unicode_font.unicode.end();
+    const auto character = static_cast<uint8_t>(byte);
+    const bool differs = byte == 0x9B || byte == 0x9D || byte == 0xAF;
+    const PsfFont& source = differs ? unicode_font : cp865_font;
+    const int glyph = differs ? unicode_font.unicode.at(Cp437ToUnicode(character)) : byte;
     for (int y = 0; y < 8; ++y) {
       for (int x = 0; x < 8; ++x) {
-        ASSERT_EQ(font.Pixel(static_cast<uint8_t>(byte), x, y), source.Pixel(glyph, x, y))
+        ASSERT_EQ(font.Pixel(character, x, y), source.Pixel(glyph, x, y))
             << "byte " << byte << " at " << x << "," << y;
       }
     }
   }
-  EXPECT_GE(from_table, 240);
-  // A few shapes a reader can check: the blank, the full block, the a with two dots.
+  // A few shapes a reader can check: the blank, the full block, the a with two dots, and the
+  // double lines of the box-drawing characters, which differ from the single ones.
   EXPECT_EQ(font.glyphs[' '], Glyph{});
   EXPECT_EQ(font.glyphs[0xDB], Glyph({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
   EXPECT_NE(font.glyphs[0x84][0] | font.glyphs[0x84][1], 0) << "the dots above the a";
   EXPECT_NE(font.glyphs[0x84], font.glyphs['a']);
+  EXPECT_NE(font.glyphs[0xCD], font.glyphs[0xC4]) << "double and single horizontal lines";
+  EXPECT_NE(font.glyphs[0xE0], font.glyphs[0xE1]) << "alpha and sharp s";
 }
 
 }  // namespace

@@ -19,8 +19,10 @@ struct KeyCase {
   KeyMeaning meaning;
 };
 
-KeyMeaning Key(std::string text) {
-  return {Kind::Key, std::move(text)};
+// The key of a key text: one byte, or 0 and a scan code.
+KeyMeaning Key(const std::string& text) {
+  return {Kind::Key, text.size() == 1 ? ::Key::Byte(static_cast<uint8_t>(text[0]))
+                                      : ::Key::Extended(static_cast<uint8_t>(text[1]))};
 }
 const KeyMeaning kText{Kind::Text, {}};
 const KeyMeaning kModifier{Kind::Modifier, {}};
@@ -102,20 +104,20 @@ TEST(WindowKeys, KeyEventsGiveThePcKeyTexts) {
   for (const KeyCase& c : cases) {
     const KeyMeaning meaning = MeaningOfKey(c.key, c.modifiers);
     EXPECT_EQ(meaning.kind, c.meaning.kind) << "key " << c.key << " mod " << c.modifiers;
-    EXPECT_EQ(meaning.key, c.meaning.key) << "key " << c.key << " mod " << c.modifiers;
+    EXPECT_EQ(meaning.key.Text(), c.meaning.key.Text())
+        << "key " << c.key << " mod " << c.modifiers;
   }
 }
 
 TEST(WindowKeys, TypedTextArrivesAsCodePage437Bytes) {
-  using Keys = std::vector<std::string>;
-  EXPECT_EQ(TextInputKeys("\xC3\xA4\xC3\xB6\xC3\xA5\xC3\x84\xC3\x96\xC3\x85"),
-            (Keys{"\x84", "\x94", "\x86", "\x8E", "\x99", "\x8F"}));
-  EXPECT_EQ(TextInputKeys("aZ 5"), (Keys{"a", "Z", " ", "5"}));
+  EXPECT_EQ(TextInputBytes("\xC3\xA4\xC3\xB6\xC3\xA5\xC3\x84\xC3\x96\xC3\x85"),
+            "\x84\x94\x86\x8E\x99\x8F");
+  EXPECT_EQ(TextInputBytes("aZ 5"), "aZ 5");
   // No code page 437 byte (the euro sign, a kanji), a control character, broken UTF-8: dropped.
-  EXPECT_EQ(TextInputKeys("\xE2\x82\xAC"
-                          "b\xE6\xBC\xA2\x01\xC3"),
-            (Keys{"b"}));
-  EXPECT_EQ(TextInputKeys("\x80x"), (Keys{"x"}));
+  EXPECT_EQ(TextInputBytes("\xE2\x82\xAC"
+                           "b\xE6\xBC\xA2\x01\xC3"),
+            "b");
+  EXPECT_EQ(TextInputBytes("\x80x"), "x");
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ std::filesystem::path DiskAudioFile(const std::filesystem::path& directory) {
   return directory / "disk-audio.raw";
 }
 
-PlainRun RunPlain(const std::vector<std::string>& arguments, const PlainRunOptions& options) {
+PlainRun RunPlain(const std::vector<std::string>& arguments, const PlainRunOptions& options,
+                  const std::filesystem::path& output_file_path) {
   std::vector<std::string> argv_texts{LURUTIN_BINARY};
   argv_texts.insert(argv_texts.end(), arguments.begin(), arguments.end());
   std::vector<std::string> env_texts{
@@ -55,13 +56,16 @@ PlainRun RunPlain(const std::vector<std::string>& arguments, const PlainRunOptio
   int err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) Fail("pipe");
   const std::string directory = options.directory.string();
+  const std::string output_file = output_file_path.string();
   const pid_t pid = fork();
   if (pid < 0) Fail("fork");
   if (pid == 0) {
     setsid();  // no controlling terminal: /dev/tty cannot be opened
     const int null_fd = open("/dev/null", O_RDONLY);
     dup2(null_fd, STDIN_FILENO);
-    dup2(out_pipe[1], STDOUT_FILENO);
+    const int out_fd = output_file.empty() ? out_pipe[1] : open(output_file.c_str(), O_WRONLY);
+    if (out_fd < 0) _exit(127);
+    dup2(out_fd, STDOUT_FILENO);
     dup2(err_pipe[1], STDERR_FILENO);
     if (chdir(directory.c_str()) != 0) _exit(127);
     execve(argv[0], argv.data(), envp.data());

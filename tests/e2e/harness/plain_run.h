@@ -26,7 +26,9 @@ struct PlainRunOptions {
   std::vector<std::pair<std::string, std::string>> environment;
 };
 
-PlainRun RunPlain(const std::vector<std::string>& arguments, const PlainRunOptions& options = {});
+// With `output_file` (such as /dev/full) standard output goes there instead of to `out`.
+PlainRun RunPlain(const std::vector<std::string>& arguments, const PlainRunOptions& options = {},
+                  const std::filesystem::path& output_file = {});
 
 // The file SDL's disk driver would write in `directory` under RunPlain's environment.
 std::filesystem::path DiskAudioFile(const std::filesystem::path& directory);

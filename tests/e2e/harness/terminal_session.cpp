@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 namespace {
 
@@ -303,6 +305,29 @@ ExitStatus TerminalSession::WaitForExit(Timeout timeout) {
       pollfd none{-1, 0, 0};
       poll(&none, 1, 5);  // the terminal closed; the exit follows at once
     }
+  }
+}
+
+bool TerminalSession::BlockedInWrite() {
+  // The first field is the number of the system call the thread sleeps in, or "running".
+  const auto in_write = [this] {
+    std::ifstream syscall("/proc/" + std::to_string(pid_) + "/syscall");
+    long number = -1;
+    return static_cast<bool>(syscall >> number) && number == SYS_write;
+  };
+  if (!in_write()) return false;
+  // A write may sleep a moment on its way through; one the terminal does not take stays.
+  const WriteCounts before = ProgramWrites();
+  std::this_thread::sleep_for(Timeout{100});
+  return in_write() && ProgramWrites().bytes == before.bytes;
+}
+
+ExitStatus TerminalSession::WaitForExitUnread(Timeout timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    CollectExit(false);
+    if (status_.kind != ExitStatus::Kind::Running || Clock::now() >= deadline) return status_;
+    std::this_thread::sleep_for(Timeout{5});
   }
 }
 

@@ -126,6 +126,15 @@ class TerminalSession {
   testing::AssertionResult WaitForQuiet(Timeout quiet, Timeout timeout = kDefaultTimeout);
   // Reads everything until the program ends; Kind::Running when it did not end in time.
   ExitStatus WaitForExit(Timeout timeout = kDefaultTimeout);
+
+  // A terminal that has stopped reading, as a frozen emulator or a stalled connection is: the
+  // calls below read nothing of what the program writes, and neither do SendKeys, Resize and
+  // SendSignal, so once the kernel's buffer is full the program's writes wait.
+  //
+  // The program's own thread sleeps in write() and has written nothing more for a while.
+  bool BlockedInWrite();
+  // Waits for the end without reading, so a program that needs its output read never ends.
+  ExitStatus WaitForExitUnread(Timeout timeout = kDefaultTimeout);
   bool Running();
 
   // Input. Bytes go to the program as typed; after an Esc, wait for its effect before the next

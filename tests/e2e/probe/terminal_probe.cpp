@@ -83,14 +83,14 @@ int Run() {
     if (event.kind == InputEvent::Kind::Resize) ++resizes;
     if (event.kind != InputEvent::Kind::Key) continue;
     ++keys;
-    last_key = Hex(event.key);
-    if (event.key == "\x11") return 0;
-    if (event.key == "\x05") CrashThroughNull();
-    if (event.key == "\x01") std::abort();
-    if (event.key == "\x0e") notice = !notice;
-    if (event.key == "\x16") cursor = !cursor;
-    if (event.key == "\x12") terminal.RequestSize({kScreenColumns, kScreenRows});
-    if (event.key == "\x02") terminal.Beep();
+    last_key = Hex(event.key.Text());
+    if (event.key == Key::Byte(0x11)) return 0;
+    if (event.key == Key::Byte(0x05)) CrashThroughNull();
+    if (event.key == Key::Byte(0x01)) std::abort();
+    if (event.key == Key::Byte(0x0e)) notice = !notice;
+    if (event.key == Key::Byte(0x16)) cursor = !cursor;
+    if (event.key == Key::Byte(0x12)) terminal.RequestSize({kScreenColumns, kScreenRows});
+    if (event.key == Key::Byte(0x02)) terminal.Beep();
   }
 }
 

@@ -1,0 +1,51 @@
+#pragma once
+
+// Rewriting an existing file in place, for when a new file renamed over it would lose something
+// the old one had (its other links, its owner and group, its attributes) or cannot be made (a
+// directory the user may not write, no room for a second file). The space for the new content is
+// taken before the first old byte is overwritten, and the file is cut to its new length only once
+// the new content is written and flushed, so a full disk or a file-size limit leaves the old file
+// as it was. From the first byte written to the cut the program's signals are held back, so a
+// signal ends the program with the old content or the whole new one, never a mix. Every step gives
+// 0, or the errno of its failure.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "system/file_descriptor.h"
+#include "system/signal_block.h"
+
+class InPlaceRewrite {
+ public:
+  InPlaceRewrite() = default;
+  ~InPlaceRewrite() { Abandon(); }
+  InPlaceRewrite(const InPlaceRewrite&) = delete;
+  InPlaceRewrite& operator=(const InPlaceRewrite&) = delete;
+
+  // Opens the existing file at `path`.
+  int Open(const std::string& path);
+  // Makes room for `size_bytes`. With `keep_old`, a failure later puts the old bytes back, and a
+  // file that cannot be read back is refused (EACCES) before anything is written.
+  int Begin(uint64_t size_bytes, bool keep_old);
+  // The next bytes of the new content.
+  int Write(std::string_view bytes);
+  // Flushes and cuts the file to what was written, and closes it.
+  int Commit();
+  // Gives up: the old bytes go back where they were kept. Nothing once committed.
+  void Abandon();
+
+ private:
+  int Reserve(uint64_t size_bytes);
+  int Fail(int error);
+
+  FileDescriptor file_;
+  bool readable_ = false;
+  off_t old_size_ = 0;
+  off_t written_ = 0;
+  std::optional<std::string> old_bytes_;
+  std::optional<ProgramSignalsBlocked> blocked_;
+};
