@@ -252,7 +252,7 @@ int main() {
     // The last screen stays until a key (or the page's button, which sends one).
     for (;;) {
       const InputEvent event = terminal.ReadEvent(-1);
-      if (event.kind == InputEvent::Kind::Key) break;
+      if (event.kind == InputEvent::Kind::Key || event.kind == InputEvent::Kind::Text) break;
     }
     lurutin_tell("started", "");
   }
