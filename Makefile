@@ -38,7 +38,7 @@ FUZZ_RUNS ?= 10000000
 FUZZ_MAX_LEN ?= 512
 
 .PHONY: deps test-deps deb-deps build build-tests run screenshots icons deb web test-web \
-        web-test-deps install-npm test test-plain test-sanitized test-thread \
+        web-test-deps install-npm bench-web test test-plain test-sanitized test-thread \
         test-fuzz build-fuzz fuzz bench install uninstall clean
 
 # $(call install-packages,LIST): installs those packages of LIST that are missing.
@@ -181,8 +181,12 @@ fuzz: build-fuzz
 	  echo "$$t: $$(grep -o 'number_of_executed_units: [0-9]*' build-fuzz/$$t.log) executions, no finding"; \
 	done
 
-bench: build-tests
+bench: build-tests bench-web
 	@./$(BUILD_DIR)/lurutin_bench
+
+# The page's figures in headless Chromium.
+bench-web: web web-test-deps build
+	@$(WEB_ENV) node tests/web/bench.js
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-tsan build-fuzz $(DEB_DIR) $(WEB_BUILD_DIR)

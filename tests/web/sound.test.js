@@ -5,25 +5,10 @@ const test = require("node:test");
 const assert = require("node:assert");
 const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type } = require("./browser");
 const { nativeExport } = require("./native");
+const { wavSamples } = require("./wav");
 
 const kCount = (n) => n + " nuottia j\x84ljell\x84";
 const kVgaRed = 0xaa0000;
-
-// The samples of a WAV file's data chunk.
-function wavSamples(bytes) {
-  let at = 12;
-  while (at + 8 <= bytes.length) {
-    const id = bytes.toString("latin1", at, at + 4);
-    const size = bytes.readUInt32LE(at + 4);
-    if (id === "data") {
-      const samples = new Int16Array(size / 2);
-      for (let i = 0; i < samples.length; ++i) samples[i] = bytes.readInt16LE(at + 8 + i * 2);
-      return samples;
-    }
-    at += 8 + size + (size & 1);
-  }
-  throw new Error("no data chunk");
-}
 
 // Where in `heard` the most of `pass` (from its first sound on) stands, and how far it agrees.
 function findPass(heard, pass) {
