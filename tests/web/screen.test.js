@@ -62,3 +62,36 @@ test("keys the program uses do not act on the page; F11 and F12 stay the browser
   assert.deepStrictEqual(prevented, ["Backspace:true", "Tab:true", "F1:true", "ArrowDown:true",
                                      "r+Ctrl:true", "Shift:true", "F11:false", "F12:false"]);
 });
+
+test("the page draws only on a change and for the cursor's blink", async (t) => {
+  const browser = await launch();
+  t.after(() => browser.close());
+  const page = await openPage(browser);
+  await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
+  const frames = () => page.evaluate(() => Module.lurutinFrames);
+  // The menu shows no cursor and nothing blinks: a second goes by without a frame.
+  const menuFrames = await frames();
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  assert.strictEqual(await frames(), menuFrames);
+  // The save dialogue's cursor blinks: frames come by themselves, each picture with the cursor
+  // drawn or not, in turn.
+  await type(page, "12");
+  await waitForScreen(page, shows("Anna tiedoston nimi:"), "the name prompt");
+  // The picture as its lit pixels of row 1's bottom two pixel rows, where the cursor is drawn.
+  const cursorRows = () => page.evaluate(() => {
+    const pixels = document.getElementById("screen").getContext("2d").getImageData(0, 6, 640, 2).data;
+    let lit = "";
+    for (let i = 0; i < pixels.length; i += 4) lit += pixels[i + 1] > 0 ? "1" : "0";
+    return lit;
+  });
+  const text = screenText(await readScreen(page));
+  const seen = new Set();
+  const started = await frames();
+  for (let i = 0; i < 40 && seen.size < 2; ++i) {
+    await page.waitForFunction((n) => Module.lurutinFrames > n, { timeout: 20000 }, await frames());
+    seen.add(await cursorRows());
+  }
+  assert.ok((await frames()) > started);
+  assert.strictEqual(seen.size, 2, "the cursor's rows never changed with the frames");
+  assert.strictEqual(screenText(await readScreen(page)), text);
+});
