@@ -38,9 +38,9 @@ struct PositionKey {
 };
 
 constexpr PositionKey kPunctuation[] = {
-    {"Minus", '-'},     {"Equal", '='},     {"BracketLeft", '['}, {"BracketRight", ']'},
+    {"Minus", '-'},      {"Equal", '='},     {"BracketLeft", '['}, {"BracketRight", ']'},
     {"Backslash", '\\'}, {"Semicolon", ';'}, {"Quote", '\''},      {"Backquote", '`'},
-    {"Comma", ','},     {"Period", '.'},    {"Slash", '/'},       {"Space", ' '},
+    {"Comma", ','},      {"Period", '.'},    {"Slash", '/'},       {"Space", ' '},
 };
 
 std::optional<char> CharacterAt(std::string_view code) {
@@ -60,7 +60,11 @@ std::optional<char> CharacterAt(std::string_view code) {
 std::optional<char32_t> SingleCodePoint(std::string_view utf8) {
   if (utf8.empty()) return std::nullopt;
   const auto lead = static_cast<uint8_t>(utf8[0]);
-  const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  const size_t length = lead < 0x80    ? 1
+                        : lead >= 0xF0 ? 4
+                        : lead >= 0xE0 ? 3
+                        : lead >= 0xC0 ? 2
+                                       : 0;
   if (length == 0 || length != utf8.size()) return std::nullopt;
   char32_t code_point = length == 1 ? lead : lead & (0xFF >> (length + 1));
   for (size_t i = 1; i < length; ++i) {

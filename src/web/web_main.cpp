@@ -20,12 +20,12 @@
 #include "editor/editor.h"
 #include "song/error_trap.h"
 #include "song/program.h"
+#include "song/random.h"
 #include "songfile/rescue_copy.h"
-#include "songfile/song_rescue.h"
 #include "songfile/song_layouts.h"
+#include "songfile/song_rescue.h"
 #include "sound/music_player.h"
 #include "sound/tone_queue.h"
-#include "song/random.h"
 #include "web/page_bridge.h"
 #include "web/page_keys.h"
 #include "web/web_terminal.h"
@@ -104,7 +104,8 @@ void WriteRescueFile(const std::string& bytes) {
     const std::string name = RescueFileName(attempt);
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd < 0) continue;
-    const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    const bool written =
+        write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     close(fd);
     if (!written) continue;
     SyncStorageIfChanged();
@@ -159,7 +160,8 @@ ProgramEnd RunOnce(WebTerminal& terminal, ToneQueue& queue, WebToneOutput& outpu
   const ProgramEnd ending =
       song ? RunToEnd(program, [&song](Program& p) { EditSong(p, *song); }) : RunToEnd(program);
   // An ending the user did not choose keeps the song, as the terminal program's rescue does.
-  if (!ending.last_words.empty() && SongNeedsKeeping(program)) WriteRescueFile(MusFileBytes(program));
+  if (!ending.last_words.empty() && SongNeedsKeeping(program))
+    WriteRescueFile(MusFileBytes(program));
   g_program = nullptr;
   return ending;
 }
@@ -181,8 +183,8 @@ EMSCRIPTEN_KEEPALIVE const float* lurutin_audio_fill(int count) {
 }
 
 // The song's bytes as a save of `kind` would write them, or as a one-pass WAV or MIDI export
-// writes them ("wav", "midi"), or the song string itself ("song"); their length from lurutin_handed_out_size. Empty when no song is
-// open.
+// writes them ("wav", "midi"), or the song string itself ("song"); their length from
+// lurutin_handed_out_size. Empty when no song is open.
 EMSCRIPTEN_KEEPALIVE const char* lurutin_song_bytes(const char* kind) {
   g_handed_out.clear();
   if (g_program == nullptr) return g_handed_out.data();

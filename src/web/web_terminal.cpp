@@ -10,8 +10,8 @@ WebTerminal::WebTerminal(const ConsoleFont& font) : font_(font), blink_start_ms_
 void WebTerminal::Present(const Framebuffer& screen, int cursor_row, int cursor_column,
                           bool cursor_visible) {
   const TextCursor cursor{cursor_row, cursor_column, cursor_visible};
-  if (drawn_ && screen == screen_ && cursor.row == cursor_.row &&
-      cursor.column == cursor_.column && cursor.visible == cursor_.visible) {
+  if (drawn_ && screen == screen_ && cursor.row == cursor_.row && cursor.column == cursor_.column &&
+      cursor.visible == cursor_.visible) {
     return;
   }
   screen_ = screen;

@@ -65,8 +65,8 @@ void WebToneOutput::WaitForProgress(uint32_t seen) {
     if (PageAudioRunning()) {
       SleepUntilWoken(kAudioWaitMs);
     } else {
-      const double tick_ms = 1000.0 * static_cast<double>(renderer_->SamplesToNextTick()) /
-                             SampleRateHz();
+      const double tick_ms =
+          1000.0 * static_cast<double>(renderer_->SamplesToNextTick()) / SampleRateHz();
       SleepUntilWoken(std::max(1, static_cast<int>(std::ceil(tick_ms))));
     }
   }
