@@ -89,3 +89,28 @@ test("the program's end keeps the last screen; a key or the button starts it aga
   await waitForScreen(page, shows("*** LURUTIN ***"), "the menu after the last restart");
   assert.deepStrictEqual(page.lurutinErrors, []);
 });
+
+test("an error that ends the program keeps the song as pelastus.mus in storage", async (t) => {
+  const browser = await launch();
+  t.after(() => browser.close());
+  const page = await openPage(browser);
+  await startEditor(page);
+  await type(page, "ce");
+  await waitForScreen(page, shows(kCount(597)), "two notes");
+  // A name that is no file, then no name at all: error 64, raised and caught through the trap.
+  await type(page, "3");
+  await waitForScreen(page, shows("Anna tiedoston nimi:"), "the open prompt");
+  await type(page, "eiole\r");
+  await waitForScreen(page, shows("3) .txt"), "the kinds");
+  await type(page, "1");
+  await waitForScreen(page, shows("Tiedoston nimi ei kelpaa, anna uusi nimi:"), "the new name prompt");
+  await type(page, "\r");
+  await waitForScreen(page, shows("VIRHE numero 64! Ohjelma lopetetaan"), "the error");
+  await type(page, "x");
+  await page.waitForFunction(() => Module.lurutinEnded, { timeout: 20000 });
+  assert.strictEqual(await page.$eval("#message", (m) => m.textContent),
+                     "Tallentamaton kappale on tallessa nimell\u00e4 pelastus.mus.");
+  const kept = await page.evaluate(() => Array.from(FS.readFile("/songs/pelastus.mus")));
+  assert.strictEqual(Buffer.from(kept).toString("latin1"), "T125 C4   E4   \r\n");
+  assert.deepStrictEqual(page.lurutinErrors, []);
+});
