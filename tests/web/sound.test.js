@@ -116,3 +116,27 @@ test("without Web Audio the title says so, and playback keeps time on the silent
   await type(page, "x");
   await waitForScreen(page, (s) => shows("4. Lopeta")(s) && redCells(s).length === 0, "the editor again");
 });
+
+test("until the first key the page says sound starts with it, and then the sound starts", async (t) => {
+  const browser = await launch();
+  t.after(() => browser.close());
+  const page = await browser.newPage();
+  // As a browser that lets a page sound only after a gesture: every context starts suspended.
+  await page.evaluateOnNewDocument(() => {
+    const Original = window.AudioContext;
+    window.AudioContext = class extends Original {
+      constructor(options) { super(options); this.suspend(); }
+    };
+  });
+  await page.goto(require("./browser").kPageUrl);
+  await page.waitForFunction(() => window.Module && Module.lurutinFrames > 0, { timeout: 60000 });
+  await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
+  await page.waitForFunction(() => !document.getElementById("notice").hidden, { timeout: 20000 });
+  assert.strictEqual(await page.$eval("#notice", (n) => n.textContent),
+                     "\u00c4\u00e4ni alkaa ensimm\u00e4isest\u00e4 n\u00e4pp\u00e4imest\u00e4.");
+  assert.strictEqual(await page.title(), "Lurutin");
+  await type(page, "1");
+  await page.waitForFunction(() => document.getElementById("notice").hidden && Module.lurutinAudioRunning(),
+                             { timeout: 20000 });
+  await waitForScreen(page, shows(kCount(599)), "the editor");
+});
