@@ -31,6 +31,8 @@ EM_JS(int, lurutin_open_audio, (int buffer_samples), {
 });
 
 EM_JS(int, lurutin_audio_running, (), { return Module.lurutinAudioRunning() ? 1 : 0; });
+
+EM_JS(void, lurutin_park_audio, (int parked), { Module.lurutinParkAudio(parked !== 0); });
 // clang-format on
 
 void SleepUntilWoken(int timeout_ms) {
@@ -61,4 +63,8 @@ int OpenPageAudio(int buffer_samples) {
 
 bool PageAudioRunning() {
   return lurutin_audio_running() != 0;
+}
+
+void ParkPageAudio(bool parked) {
+  lurutin_park_audio(parked ? 1 : 0);
 }

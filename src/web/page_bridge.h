@@ -18,5 +18,9 @@ void SetPageTitle(std::string_view cp437_title);
 void SyncStorageIfChanged();
 // Starts the audio graph: its sample rate, or 0 when the browser can make no sound.
 int OpenPageAudio(int buffer_samples);
-// The audio context is running: the first gesture has come and the browser lets it sound.
+// The audio context is running and its callback connected: the first gesture has come and the
+// browser lets it sound.
 bool PageAudioRunning();
+// Disconnects the audio callback while nothing sounds, so that silence costs nothing, and
+// connects it again.
+void ParkPageAudio(bool parked);

@@ -11,6 +11,8 @@ namespace {
 // How long a wait sleeps at most while the audio callback drives the clock: it wakes the wait
 // itself, this only bounds a callback that stops coming.
 constexpr int kAudioWaitMs = 100;
+// How long the callback renders silence before it is disconnected.
+constexpr uint64_t kParkAfterSilenceMs = 300;
 
 }  // namespace
 
@@ -31,6 +33,11 @@ void WebToneOutput::Rebase() {
 }
 
 void WebToneOutput::Start() {
+  if (parked_) {
+    parked_ = false;
+    silent_samples_ = 0;
+    ParkPageAudio(false);
+  }
   if (renderer_->Idle()) {
     renderer_.emplace(queue_, rate_hz_);
     Rebase();
@@ -83,6 +90,11 @@ const float* WebToneOutput::Fill(int count) {
   const auto tick_samples = static_cast<size_t>(TickStartSample(1, SampleRateHz()));
   const size_t lookahead = wanted > tick_samples ? wanted - tick_samples : 0;
   renderer_->Render(samples_.data(), wanted, lookahead);
+  silent_samples_ = renderer_->Idle() ? silent_samples_ + wanted : 0;
+  if (silent_samples_ * 1000 >= kParkAfterSilenceMs * static_cast<uint64_t>(SampleRateHz())) {
+    parked_ = true;
+    ParkPageAudio(true);
+  }
   for (size_t i = 0; i < wanted; ++i) floats_[i] = static_cast<float>(samples_[i]) / 32768.0f;
   return floats_.data();
 }

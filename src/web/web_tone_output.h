@@ -4,7 +4,8 @@
 // to Web Audio by a ScriptProcessorNode, whose callback runs on the program's own thread while
 // the program sleeps in the event loop. Until the browser lets the context run (the first key or
 // click), and where there is no Web Audio at all, the same renderer runs on the page's clock and
-// its samples go nowhere: the ticks, and so the program's timing, stay the same.
+// its samples go nowhere: the ticks, and so the program's timing, stay the same. After a short
+// silence the callback is disconnected until the next Start, so an idle page costs nothing.
 
 #include <cstdint>
 #include <optional>
@@ -47,6 +48,8 @@ class WebToneOutput final : public ToneOutput {
   double base_ms_ = 0;
   uint64_t base_sample_ = 0;
   bool audio_was_running_ = false;
+  uint64_t silent_samples_ = 0;  // rendered by the audio callback since the sound last ended
+  bool parked_ = false;
   std::vector<int16_t> samples_;
   std::vector<float> floats_;
 };

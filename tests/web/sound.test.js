@@ -140,3 +140,29 @@ test("until the first key the page says sound starts with it, and then the sound
                              { timeout: 20000 });
   await waitForScreen(page, shows(kCount(599)), "the editor");
 });
+
+test("silence costs nothing: the audio callback stops after the sound and comes back for a note", async (t) => {
+  const browser = await launch();
+  t.after(() => browser.close());
+  const page = await openPage(browser);
+  await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
+  await type(page, "1");
+  await waitForScreen(page, shows(kCount(599)), "the editor");
+  const callbacks = () => page.evaluate(() => Module.lurutinRecording.length);
+  const quietFor = async (ms) => {
+    await page.evaluate(() => { Module.lurutinRecording = []; });
+    await new Promise((resolve) => setTimeout(resolve, ms));
+    return (await callbacks()) === 0;
+  };
+  // Parked once a short silence has passed; a wait of a second sees no callback at all.
+  await page.waitForFunction(() => !Module.lurutinAudioRunning(), { timeout: 20000 });
+  assert.ok(await quietFor(1000), "the callback ran on in silence");
+  await page.evaluate(() => { Module.lurutinRecording = []; });
+  await type(page, "c");
+  await waitForScreen(page, shows(kCount(598)), "the note");
+  await page.waitForFunction(() => Module.lurutinRecording.some((b) => b.some((s) => s !== 0)),
+                             { timeout: 20000 });
+  await page.waitForFunction(() => !Module.lurutinAudioRunning(), { timeout: 20000 });
+  assert.ok(await quietFor(1000), "the callback ran on after the note");
+  await page.evaluate(() => { Module.lurutinRecording = null; });
+});
