@@ -23,13 +23,8 @@ WEB_BUILD_DIR := build-web
 # Debian's emscripten finds its JavaScript parser there, also under a node from elsewhere.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
-# The project's own builds: every test and benchmark, and warnings are errors.
-TEST_CONFIGURE := $(CONFIGURE) -DLURUTIN_TESTS=ON -DLURUTIN_WERROR=ON
-
-# The tests that run threads against the tone queue, for the thread-sanitizer build.
-THREAD_TEST_PROGRAMS := tone_queue_test silent_output_test sdl_output_test music_player_test \
-                        fd_watcher_test
-THREAD_TESTS := ^(ToneQueue|ToneSequencer|SilentToneOutput|DiskDriver|StartupFallback|PlayerTest|PlayerBadInput|FdWatcher)\.
+# The project's own builds are the presets of CMakePresets.json: every test and benchmark, and
+# warnings are errors; the sanitizer and fuzz builds each in a tree of their own.
 SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
                  UBSAN_OPTIONS=print_stacktrace=1 TSAN_OPTIONS=halt_on_error=1
 FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/*_fuzz.cpp)))
@@ -70,7 +65,7 @@ run: build
 	@cd songs && $(abspath $(BUILD_DIR))/lurutin
 
 build-tests: test-deps
-	@$(TEST_CONFIGURE) -S . -B $(BUILD_DIR) >/dev/null
+	@cmake --preset default -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 install: build
@@ -145,20 +140,18 @@ test-plain: build-tests
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 
 test-sanitized: test-deps
-	@$(TEST_CONFIGURE) -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DLURUTIN_SANITIZE=address,undefined >/dev/null
+	@cmake --preset asan >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	@$(SANITIZER_ENV) ctest --test-dir build-asan --output-on-failure -j$(JOBS)
 
+# The tests that run threads are those labelled so in CMakeLists.txt.
 test-thread: test-deps
-	@$(TEST_CONFIGURE) -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DLURUTIN_SANITIZE=thread >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target $(THREAD_TEST_PROGRAMS)
-	@$(SANITIZER_ENV) ctest --test-dir build-tsan --output-on-failure -j$(JOBS) -R '$(THREAD_TESTS)'
+	@cmake --preset tsan >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target thread_tests
+	@$(SANITIZER_ENV) ctest --test-dir build-tsan --output-on-failure -j$(JOBS) -L threads
 
 build-fuzz: test-deps
-	@$(TEST_CONFIGURE) -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLURUTIN_FUZZ=ON >/dev/null
+	@cmake --preset fuzz >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 
 # A fixed number of runs from a fixed seed over the committed corpus: quick and repeatable.
@@ -189,4 +182,4 @@ bench-web: web web-test-deps build
 	@$(WEB_ENV) node tests/web/bench.js
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-tsan build-fuzz $(DEB_DIR) $(WEB_BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-release build-asan build-tsan build-fuzz $(DEB_DIR) $(WEB_BUILD_DIR)

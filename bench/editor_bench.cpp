@@ -368,7 +368,6 @@ LURUTIN_FIGURE_BENCH(IdleCpuWithSound) {
   constexpr auto kIdle = std::chrono::seconds(10);
   SessionOptions options;
   options.audio_driver = "disk";
-  options.environment = {{"SDL_DISKAUDIOFILE", "/dev/null"}};
   TerminalSession session(options);
   if (!Ok(session.WaitForText(2, "*** LURUTIN ***"))) return {Failed("idle CPU with sound")};
   std::this_thread::sleep_for(std::chrono::milliseconds(500));

@@ -25,6 +25,7 @@
 
 #include "audio/sdl_tone_output.h"
 #include "console/console.h"
+#include "disk_output.h"
 #include "figures.h"
 #include "playback/playback.h"
 #include "song/error_trap.h"
@@ -59,16 +60,6 @@ std::string SongFor(std::string_view buffer_samples) {
     }
   }
   return song;
-}
-
-std::unique_ptr<SdlToneOutput> OpenDiskOutput(ToneQueue& queue, const char* buffer_samples) {
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-  setenv("SDL_AUDIO_SAMPLES", buffer_samples, 1);
-  std::string error;
-  std::unique_ptr<SdlToneOutput> output = SdlToneOutput::Open(queue, {}, error);
-  if (!output) std::fprintf(stderr, "no SDL disk device: %s\n", error.c_str());
-  return output;
 }
 
 // Lets the parts still queued play out and be rendered (a late one counts too), then gives the

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/sdl_tone_output.h"
+#include "disk_output.h"
 #include "figures.h"
 #include "manual_tone_output.h"
 #include "rendering_tone_output.h"
@@ -88,17 +89,6 @@ LURUTIN_FIGURE_BENCH(SoundTimingExactness) {
                        "ideal length in samples", ideal, "< 1 sample", off < 1});
   }
   return figures;
-}
-
-std::unique_ptr<SdlToneOutput> OpenDiskOutput(ToneQueue& queue, const char* buffer_samples) {
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-  setenv("SDL_AUDIO_SAMPLES", buffer_samples, 1);
-  std::string error;
-  std::unique_ptr<SdlToneOutput> output = SdlToneOutput::Open(queue, {}, error);
-  unsetenv("SDL_AUDIO_SAMPLES");
-  if (!output) std::fprintf(stderr, "no SDL disk device: %s\n", error.c_str());
-  return output;
 }
 
 // Plays the texts one call each and lets the sound play out; what the output let in between

@@ -1,5 +1,5 @@
-// The window on an Xvfb server: key to presented frame, idle CPU, and start-up to the first
-// frame against `xterm -e true` on the same server.
+// The window on an Xvfb server: key to presented frame, idle CPU, start-up to the first frame
+// against `xterm -e true` on the same server, and how soon a close request ends the program.
 
 #include <poll.h>
 #include <unistd.h>
@@ -142,7 +142,55 @@ double XtermStartMs(const std::string& display) {
   return Milliseconds(Clock::now() - start);
 }
 
+// From a close request to the program's end, in the idle editor or while the player waits in the
+// middle of a whole note at tempo 32 (the second of two, which waits for the first to end).
+double CloseToExitMs(bool during_note) {
+  WindowSession session;
+  if (!session.WaitForScreen(kMenuRows, 2)) return -1;
+  session.Keys({"1"});
+  if (!session.WaitForRow(10, "599 nuottia j\x84ljell\x84")) return -1;
+  if (during_note) {
+    session.Keys({"t"});
+    session.Type("32");
+    session.Keys({"Return", "l"});
+    session.Type("1");
+    session.Keys({"Return", "c"});
+    if (!session.WaitForRow(1, "T32  C1")) return -1;
+    session.Keys({"c"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // well inside its 7 s wait
+  }
+  const auto start = Clock::now();
+  session.Close();
+  while (session.Running()) {
+    if (Clock::now() - start > std::chrono::seconds(20)) return -1;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return Milliseconds(Clock::now() - start);
+}
+
 }  // namespace
+
+LURUTIN_FIGURE_BENCH(WindowCloseBench) {
+  if (!WindowSession::ToolsInstalled()) return {};
+  std::vector<double> note_ms, idle_ms;
+  for (int i = 0; i < 5; ++i) {
+    note_ms.push_back(CloseToExitMs(true));
+    idle_ms.push_back(CloseToExitMs(false));
+  }
+  const auto failed = [](const std::vector<double>& values) {
+    return std::any_of(values.begin(), values.end(), [](double ms) { return ms < 0; });
+  };
+  const bool measured = !failed(note_ms) && !failed(idle_ms);
+  const double worst = *std::max_element(note_ms.begin(), note_ms.end());
+  return {
+      {"window: close request during a whole note to the end, median of 5",
+       Percentile(note_ms, 0.5), "ms", "close in the idle editor", Percentile(idle_ms, 0.5),
+       "< 100 ms", measured && Percentile(note_ms, 0.5) < 100},
+      {"window: close request during a whole note to the end, worst of 5", worst, "ms",
+       "close in the idle editor", *std::max_element(idle_ms.begin(), idle_ms.end()), "< 100 ms",
+       measured && worst < 100},
+  };
+}
 
 LURUTIN_FIGURE_BENCH(WindowBench) {
   if (!WindowSession::ToolsInstalled()) return {};

@@ -76,6 +76,7 @@ void OnEndingSignal() {
 struct Screen {
   std::optional<TerminalRestore> window_signals;
   std::unique_ptr<Terminal> terminal;
+  SdlWindowTerminal* window = nullptr;  // the terminal, when it is the window
 
   // The terminal is put back before the last lines go to it; the window stays until the sound
   // output has ended, as SDL's video outlives its audio.
@@ -84,28 +85,30 @@ struct Screen {
   }
 };
 
-// Takes over the screen the command line chose; 0, or the status after saying why it could not.
-// The window opens here on the main thread, before the sound output starts SDL's audio on a
-// thread of its own.
-int OpenScreen(CommandLine::Screen asked, Screen& screen) {
+// Takes over the screen the command line chose; 0, or the status after saying why it could not
+// on `report_fd`. The window opens here on the main thread, before the sound output starts SDL's
+// audio on a thread of its own.
+int OpenScreen(CommandLine::Screen asked, Screen& screen, int report_fd) {
   if (ChooseBackEnd(asked) == BackEnd::Window) {
     try {
-      screen.terminal = std::make_unique<SdlWindowTerminal>();
+      auto window = std::make_unique<SdlWindowTerminal>();
+      screen.window = window.get();
+      screen.terminal = std::move(window);
       screen.window_signals.emplace();
     } catch (const std::exception& error) {
-      std::fprintf(stderr, "lurutin: cannot open a window: %s\n", error.what());
+      dprintf(report_fd, "lurutin: cannot open a window: %s\n", error.what());
       return kCannotStartStatus;
     }
     return 0;
   }
   if (const std::string refusal = TerminalRefusal(); !refusal.empty()) {
-    std::fprintf(stderr, "lurutin: %s\n", refusal.c_str());
+    dprintf(report_fd, "lurutin: %s\n", refusal.c_str());
     return kCannotStartStatus;
   }
   try {
     screen.terminal = std::make_unique<NcursesTerminal>();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "lurutin: internal error: %s\n", error.what());
+    dprintf(report_fd, "lurutin: internal error: %s\n", error.what());
     return kInternalErrorStatus;
   }
   return 0;
@@ -127,12 +130,19 @@ void WireScreen(Terminal& terminal, StartupToneOutput& output) {
 }
 
 // The program on the screen until it ends.
-RunEnd RunProgram(Terminal& terminal, ToneQueue& queue, StartupToneOutput& output,
-                  SongRescue& rescue, const std::optional<SongArgument>& song) {
+RunEnd RunProgram(Screen& screen, ToneQueue& queue, StartupToneOutput& output, SongRescue& rescue,
+                  const std::optional<SongArgument>& song) {
+  Terminal& terminal = *screen.terminal;
   WireScreen(terminal, output);
   Console console(terminal);
   ErrorTrap trap(console);
   MusicPlayer player(queue, output);
+  // A long note must not leave the window unanswered: a close request ends the program at once,
+  // a resize is drawn, the window manager's ping is answered.
+  if (SdlWindowTerminal* window = screen.window) {
+    player.SetWhileWaiting([window] { window->AnswerWindow(); },
+                           SdlWindowTerminal::kAnswerIntervalMs);
+  }
   Random random;
   Program program(console, player, random, trap);
   program.rescue = &rescue;
@@ -176,16 +186,20 @@ int RunFullScreen(const CommandLine& command) {
     song = ReadSongArgument(command.song_path, error);
     if (!song) return ReportFailure(error);
   }
-  Screen screen;
-  if (const int status = OpenScreen(command.screen, screen); status != 0) return status;
+  // Quiet already while the screen opens: the libraries SDL's video tries (Wayland's, without a
+  // runtime directory) complain there, before the program's own line.
   QuietStderr quiet_stderr;
+  Screen screen;
+  if (const int status = OpenScreen(command.screen, screen, quiet_stderr.Fd()); status != 0) {
+    return status;
+  }
   SongRescue rescue(RescueDirectories(), quiet_stderr.Fd());
   SetActsOnSignal(OnEndingSignal, SongRescue::WriteAndReport);
   ToneQueue queue;
   StartupToneOutput output(queue);
   RunEnd end;
   try {
-    end = RunProgram(*screen.terminal, queue, output, rescue, song);
+    end = RunProgram(screen, queue, output, rescue, song);
   } catch (const std::exception& error) {
     SongRescue::Write();
     screen.PutTerminalBack();

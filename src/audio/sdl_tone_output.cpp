@@ -1,13 +1,13 @@
 #include "audio/sdl_tone_output.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
 #include "audio/quiet_alsa.h"
-#include "sdl/sdl_library.h"
+#include "audio/sdl_audio_library.h"
 #include "sound/tone_queue.h"
+#include "system/clock.h"
 #include "system/signal_block.h"
 
 namespace {
@@ -20,21 +20,15 @@ constexpr uint64_t kGiveUpAfterMs = 250;
 constexpr int kGiveUpBuffers = 8;
 constexpr int kWaitSliceMs = 50;
 
-uint64_t NowNanoseconds() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
-}
-
 // SDL logs a line of its own now and then (the disk driver does on opening); the screen is ours.
 void DiscardLog(void*, int, SDL_LogPriority, const char*) {}
 
-std::string SdlError(const SdlLibrary& sdl) {
+std::string SdlError(const SdlAudioLibrary& sdl) {
   const char* error = sdl.GetError();
   return error && *error ? error : "unknown error";
 }
 
-void QuitAudio(const SdlLibrary& sdl) {
+void QuitAudio(const SdlAudioLibrary& sdl) {
   sdl.QuitSubSystem(SDL_INIT_AUDIO);
   if (sdl.WasInit(0) == 0) sdl.Quit();
 }
@@ -45,7 +39,7 @@ std::unique_ptr<SdlToneOutput> SdlToneOutput::Open(ToneQueue& queue, const Optio
                                                    std::string& error) {
   // SDL starts its threads in here; they keep this thread's mask.
   const ProgramSignalsBlocked blocked;
-  const SdlLibrary* sdl = LoadSdlLibrary(error);
+  const SdlAudioLibrary* sdl = LoadSdlAudioLibrary(error);
   if (!sdl) return nullptr;
   sdl->LogSetOutputFunction(DiscardLog, nullptr);
   QuietAlsaMessages();
@@ -82,7 +76,7 @@ std::unique_ptr<SdlToneOutput> SdlToneOutput::Open(ToneQueue& queue, const Optio
   output->renderer_.emplace(queue, obtained.freq);
   output->buffer_samples_ = obtained.samples;
   output->park_after_samples_ = static_cast<uint64_t>(obtained.freq) * kSleepAfterSilenceMs / 1000;
-  output->last_callback_ns_.store(NowNanoseconds());
+  output->last_callback_ns_.store(MonotonicNs());
   if (!options.start_paused) output->Resume();
   return output;
 }
@@ -96,23 +90,34 @@ SdlToneOutput::~SdlToneOutput() {
 }
 
 void SdlToneOutput::Resume() {
-  last_callback_ns_.store(NowNanoseconds());
+  last_callback_ns_.store(MonotonicNs());
   sdl_.PauseAudioDevice(device_, 0);
 }
 
 void SdlToneOutput::Start() {
   renderer_->Start();
-  last_callback_ns_.store(NowNanoseconds());
+  last_callback_ns_.store(MonotonicNs());
   wake_count_.fetch_add(1);
   wake_count_.notify_all();
 }
 
 void SdlToneOutput::WaitForProgress(uint32_t seen) {
+  WaitForProgressFor(seen, -1);
+}
+
+bool SdlToneOutput::WaitForProgressFor(uint32_t seen, int timeout_ms) {
+  const uint64_t deadline_ns =
+      timeout_ms < 0 ? UINT64_MAX : static_cast<uint64_t>(MonotonicNs()) + uint64_t{1000000} * timeout_ms;
   while (!Lost()) {
-    if (queue_.AwaitProgress(seen, kWaitSliceMs)) return;
+    const uint64_t now_ns = static_cast<uint64_t>(MonotonicNs());
+    if (now_ns >= deadline_ns) return false;
+    const uint64_t left_ms = (deadline_ns - now_ns + 999999) / 1000000;
+    const int slice_ms = static_cast<int>(std::min<uint64_t>(kWaitSliceMs, left_ms));
+    if (queue_.AwaitProgress(seen, slice_ms)) return true;
     // Nothing moved for a while: is the device still asking for samples?
-    if (GiveUpIfStalled()) return;
+    if (GiveUpIfStalled()) return true;
   }
+  return true;
 }
 
 bool SdlToneOutput::GiveUpIfStalled() {
@@ -127,7 +132,7 @@ bool SdlToneOutput::Stalled() const {
   const uint64_t give_up_ms =
       std::max<uint64_t>(kGiveUpAfterMs, uint64_t{kGiveUpBuffers} * 1000 * buffer_samples_ /
                                              static_cast<uint64_t>(renderer_->SampleRateHz()));
-  return NowNanoseconds() - last_callback_ns_.load() > give_up_ms * 1000000;
+  return static_cast<uint64_t>(MonotonicNs()) - last_callback_ns_.load() > give_up_ms * 1000000;
 }
 
 bool SdlToneOutput::DeviceGone() const {
@@ -162,7 +167,7 @@ void SdlToneOutput::Fill(int16_t* out, size_t count) {
   latest_start_.store(renderer_->LatestPartStartSample());
   latest_end_.store(renderer_->LatestPartEndSample());
   samples_rendered_.fetch_add(count);
-  last_callback_ns_.store(NowNanoseconds());
+  last_callback_ns_.store(MonotonicNs());
   callback_state_.store(kBetween);
 }
 

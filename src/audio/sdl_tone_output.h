@@ -1,9 +1,9 @@
 #pragma once
 
 // Sound through SDL2's audio callback: 48000 Hz asked for (the rate obtained is used), mono,
-// signed 16-bit. SDL is loaded at run time (sdl_library.h) by the first Open. The callback renders
-// from the tone queue, its tick clock a buffer ahead of the samples, and never allocates; the
-// player's waits sleep on the queue's progress count.
+// signed 16-bit. SDL is loaded at run time (sdl_audio_library.h) by the first Open. The callback
+// renders from the tone queue, its tick clock a buffer ahead of the samples, and never
+// allocates; the player's waits sleep on the queue's progress count.
 //
 // Silence costs nothing: after a short silence the callback sleeps until the next Start, so the
 // device's thread stops waking the machine; the note that wakes it is rendered at once.
@@ -23,7 +23,7 @@
 #include "sound/tone_renderer.h"
 
 class ToneQueue;
-struct SdlLibrary;
+struct SdlAudioLibrary;
 
 class SdlToneOutput final : public ToneOutput {
  public:
@@ -48,6 +48,7 @@ class SdlToneOutput final : public ToneOutput {
   void Start() override;
   // Also returns, without progress, once it has given the device up.
   void WaitForProgress(uint32_t seen) override;
+  bool WaitForProgressFor(uint32_t seen, int timeout_ms) override;
   void Resume();
   // Gives the device up if it has not called back for a while, now that nothing waits on it
   // (closing a device whose thread is stuck would wait for ever); true when it is lost.
@@ -67,7 +68,7 @@ class SdlToneOutput final : public ToneOutput {
  private:
   enum CallbackState : int { kBetween, kRendering, kAbandoned };
 
-  SdlToneOutput(ToneQueue& queue, const SdlLibrary& sdl) : queue_(queue), sdl_(sdl) {}
+  SdlToneOutput(ToneQueue& queue, const SdlAudioLibrary& sdl) : queue_(queue), sdl_(sdl) {}
   static void FillBuffer(void* self, uint8_t* stream, int bytes);
   void Fill(int16_t* out, size_t count);
   void SleepWhileSilent();
@@ -75,7 +76,7 @@ class SdlToneOutput final : public ToneOutput {
   bool Stalled() const;
 
   ToneQueue& queue_;
-  const SdlLibrary& sdl_;
+  const SdlAudioLibrary& sdl_;
   std::optional<ToneRenderer> renderer_;  // set once the rate is known, before sound starts
   uint32_t device_ = 0;
   int buffer_samples_ = 0;

@@ -6,9 +6,8 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
-#include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "audio/sdl_tone_output.h"
@@ -50,7 +49,7 @@ StartupToneOutput::StartupToneOutput(ToneQueue& queue)
   opening_->deadline = std::chrono::steady_clock::now() + kOpenTimeout;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-    throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    throw std::system_error(errno, std::generic_category(), "pipe");
   }
   opening_->opened_read_fd = fds[0];
   opening_->opened_write_fd = fds[1];
@@ -100,8 +99,13 @@ void StartupToneOutput::Start() {
 }
 
 void StartupToneOutput::WaitForProgress(uint32_t seen) {
-  Active().WaitForProgress(seen);
+  WaitForProgressFor(seen, -1);
+}
+
+bool StartupToneOutput::WaitForProgressFor(uint32_t seen, int timeout_ms) {
+  const bool ended = Active().WaitForProgressFor(seen, timeout_ms);
   if (device_ && device_->Lost()) HandOverIfLost();
+  return ended;
 }
 
 void StartupToneOutput::HandOverIfLost() {

@@ -21,6 +21,7 @@ class StartupToneOutput final : public ToneOutput {
 
   void Start() override;
   void WaitForProgress(uint32_t seen) override;
+  bool WaitForProgressFor(uint32_t seen, int timeout_ms) override;
   // Why the program runs without sound; empty when it has sound, or had it and lost it. Waits for
   // the opening.
   std::string NoSoundReason();

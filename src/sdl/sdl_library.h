@@ -1,35 +1,27 @@
 #pragma once
 
-// SDL2 loaded at run time, on the thread that opens the sound device, instead of linked: SDL and
-// the dozens of libraries it pulls in (X11, Wayland, PulseAudio, ...) then cost the program's
-// start nothing, and the main menu is drawn while they load. SDL's own headers give the types.
+// SDL2 loaded at run time instead of linked: SDL and the dozens of libraries it pulls in (X11,
+// Wayland, PulseAudio, ...) then cost the program's start nothing. The sound and the window each
+// keep a table of the functions they call, filled through this. SDL's own headers give the types.
 
 #include <SDL.h>
 
 #include <mutex>
 #include <string>
 
-struct SdlLibrary {
-  decltype(&SDL_LogSetOutputFunction) LogSetOutputFunction;
+// What every table holds: SDL's hints and errors, and the starting and ending of its parts.
+struct SdlCoreFunctions {
   decltype(&SDL_SetHint) SetHint;
   decltype(&SDL_InitSubSystem) InitSubSystem;
   decltype(&SDL_QuitSubSystem) QuitSubSystem;
   decltype(&SDL_WasInit) WasInit;
   decltype(&SDL_Quit) Quit;
   decltype(&SDL_GetError) GetError;
-  decltype(&SDL_GetCurrentAudioDriver) GetCurrentAudioDriver;
-  decltype(&SDL_OpenAudioDevice) OpenAudioDevice;
-  decltype(&SDL_PauseAudioDevice) PauseAudioDevice;
-  decltype(&SDL_CloseAudioDevice) CloseAudioDevice;
-  decltype(&SDL_GetAudioDeviceStatus) GetAudioDeviceStatus;
 };
 
-// Loads the library once for the whole run and keeps it; null with `error` set when it cannot.
-const SdlLibrary* LoadSdlLibrary(std::string& error);
-
-// For tables of SDL's other functions (the window's): the library, opened once for the run and
-// never closed (SDL's threads and handlers may outlive any point at which it could be), or null
-// with `error` set; and one function of it looked up, false with `error` set when it is missing.
+// The library, opened once for the run and never closed (SDL's threads and handlers may outlive
+// any point at which it could be), or null with `error` set; and one function of it looked up,
+// null with `error` set when it is missing.
 void* OpenSdl(std::string& error);
 void* SdlSymbol(void* handle, const char* name, std::string& error);
 // A table of SDL's functions, filled once for the whole run by `resolve`; null with `error` set
@@ -61,3 +53,6 @@ bool ResolveSdl(void* handle, const char* name, Function& function, std::string&
   function = reinterpret_cast<Function>(SdlSymbol(handle, name, error));
   return function != nullptr;
 }
+
+// The functions every table holds; false with `error` set when one is missing.
+bool ResolveSdlCore(void* handle, SdlCoreFunctions& core, std::string& error);

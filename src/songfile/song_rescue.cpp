@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "system/bounded_write.h"
+#include "system/file_io.h"
 
 namespace {
 
@@ -60,17 +61,6 @@ std::size_t Append(char* line, std::size_t at, const char* text) {
   return at;
 }
 
-bool WriteAll(int fd, const char* bytes, std::size_t length) {
-  while (length > 0) {
-    const ssize_t n = write(fd, bytes, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // A new file in the directory, never over an existing one: 1 written, 0 the name is taken,
 // -1 the directory cannot take the file.
 int TryName(int directory_fd, const char* name, const Image& image) {
@@ -79,7 +69,7 @@ int TryName(int directory_fd, const char* name, const Image& image) {
     fd = openat(directory_fd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno == EEXIST ? 0 : -1;
-  bool ok = WriteAll(fd, image.bytes, image.length);
+  bool ok = WriteAll(fd, {image.bytes, image.length}) == 0;
   // The song must be on the disk, not only in a cache, when the program is gone.
   if (ok && fsync(fd) != 0 && errno != EINVAL) ok = false;
   if (close(fd) != 0 && errno != EINTR) ok = false;
@@ -104,7 +94,7 @@ void ReportTo(int fd, int timeout_ms) {
   }
   line[length++] = '\n';
   if (timeout_ms < 0) {
-    WriteAll(fd, line, length);
+    WriteAll(fd, {line, length});
   } else {
     WriteWithin(fd, line, length, timeout_ms);
   }

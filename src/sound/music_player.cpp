@@ -127,6 +127,10 @@ void MusicPlayer::WaitUntil(Done done) {
       before_wait_();
       continue;  // that took time: look again before sleeping
     }
-    output_.WaitForProgress(seen);
+    if (!while_waiting_) {
+      output_.WaitForProgress(seen);
+    } else if (!output_.WaitForProgressFor(seen, while_waiting_interval_ms_)) {
+      while_waiting_();
+    }
   }
 }

@@ -30,6 +30,12 @@ class MusicPlayer {
   // Called each time the player is about to sleep (a foreground wait, a full queue), so that the
   // screen can show what was printed before: the sleep is the time to write it, not its end.
   void SetBeforeWait(std::function<void()> before_wait) { before_wait_ = std::move(before_wait); }
+  // Called whenever the player has slept `interval_ms` without the sound moving on, however long
+  // the note: for a screen with a display to answer meanwhile (a window's close and ping).
+  void SetWhileWaiting(std::function<void()> while_waiting, int interval_ms) {
+    while_waiting_ = std::move(while_waiting);
+    while_waiting_interval_ms_ = interval_ms;
+  }
 
  private:
   // Returns true when it queued anything.
@@ -46,4 +52,6 @@ class MusicPlayer {
   PlayerState state_;
   uint64_t parts_queued_ = 0;
   std::function<void()> before_wait_;
+  std::function<void()> while_waiting_;
+  int while_waiting_interval_ms_ = -1;
 };

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "sound/tone_queue.h"
+#include "system/clock.h"
 #include "system/signal_block.h"
 
 namespace {
@@ -12,12 +13,6 @@ namespace {
 constexpr uint64_t kNanosecondsPerSecond = 1000000000;
 constexpr uint64_t kNanosecondsPerTickTimesClock =
     uint64_t{kTimerPeriodsPerTick} * kNanosecondsPerSecond;
-
-uint64_t NowNanoseconds() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<uint64_t>(now.tv_sec) * kNanosecondsPerSecond + now.tv_nsec;
-}
 
 void SleepUntil(uint64_t deadline_ns) {
   const timespec deadline{static_cast<time_t>(deadline_ns / kNanosecondsPerSecond),
@@ -52,9 +47,13 @@ void SilentToneOutput::WaitForProgress(uint32_t seen) {
   queue_.AwaitProgress(seen);
 }
 
+bool SilentToneOutput::WaitForProgressFor(uint32_t seen, int timeout_ms) {
+  return queue_.AwaitProgress(seen, timeout_ms);
+}
+
 void SilentToneOutput::Run() {
   // Tick k begins k * 2048 / 1193180 s after the epoch.
-  const uint64_t epoch_ns = NowNanoseconds();
+  const uint64_t epoch_ns = MonotonicNs();
   const auto tick_start_ns = [epoch_ns](uint64_t tick) {
     return epoch_ns + ScaleFloor(tick, kNanosecondsPerTickTimesClock, kTimerClockHz);
   };
@@ -68,7 +67,7 @@ void SilentToneOutput::Run() {
       if (sequencer_.Idle() && !stopping_.load()) wake_count_.wait(wake_count);
       // Back on the clock's grid: the next tick is the first one still to come.
       const uint64_t now_ticks =
-          ScaleFloor(NowNanoseconds() - epoch_ns, kTimerClockHz, kNanosecondsPerTickTimesClock);
+          ScaleFloor(MonotonicNs() - epoch_ns, kTimerClockHz, kNanosecondsPerTickTimesClock);
       if (now_ticks > tick) tick = now_ticks;
       continue;
     }

@@ -23,6 +23,7 @@ class SilentToneOutput final : public ToneOutput {
 
   void Start() override;
   void WaitForProgress(uint32_t seen) override;
+  bool WaitForProgressFor(uint32_t seen, int timeout_ms) override;
 
   // Ticks that passed with nothing sounding between the end of one part and the start of the
   // next: how much silence the player let in between parts that were meant to join.

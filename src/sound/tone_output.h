@@ -17,6 +17,14 @@ class ToneOutput {
   // the part now sounding reached its last tick). ManualToneOutput advances its virtual time by
   // one tick instead.
   virtual void WaitForProgress(uint32_t seen) = 0;
+  // The same, but gives up after `timeout_ms` of real time and then returns false: for a caller
+  // with something else to look after while a long note sounds. Outputs on virtual time have no
+  // real time to run out and wait as WaitForProgress does.
+  virtual bool WaitForProgressFor(uint32_t seen, int timeout_ms) {
+    static_cast<void>(timeout_ms);
+    WaitForProgress(seen);
+    return true;
+  }
 
   // A device can be lost part way (it stops asking for samples). A lost output has let go of the
   // queue for good, and the caller carries on with a silent clock from ClockPosition(). Outputs

@@ -1,22 +1,15 @@
 #include "sound/tone_renderer.h"
 
-#include <time.h>
-
 #include <algorithm>
 
 #include "sound/tone_queue.h"
+#include "system/clock.h"
 
 namespace {
 
 // The player answers a last tick in well under a millisecond on a quiet machine; a busy one can
 // keep it from running for a few.
 constexpr int64_t kLongestWaitNs = 10000000;
-
-int64_t NowNs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-}
 
 }  // namespace
 
@@ -101,9 +94,9 @@ void ToneRenderer::RunClock(uint64_t end, size_t lookahead_samples) {
 }
 
 void ToneRenderer::AwaitPlayer() {
-  const int64_t start_ns = NowNs();
+  const int64_t start_ns = MonotonicNs();
   if (sequencer_.AwaitStartAndTake(std::min(wait_budget_ns_, kLongestWaitNs))) Plan(tick_sample_);
-  wait_budget_ns_ -= NowNs() - start_ns;
+  wait_budget_ns_ -= MonotonicNs() - start_ns;
 }
 
 void ToneRenderer::BeginTick() {

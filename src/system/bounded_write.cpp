@@ -5,15 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
-#include <ctime>
+
+#include "system/clock.h"
 
 namespace {
 
-long MillisecondsSince(const timespec& start) {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+long MillisecondsSince(int64_t start_ns) {
+  return static_cast<long>((MonotonicNs() - start_ns) / 1000000);
 }
 
 }  // namespace
@@ -30,8 +30,7 @@ bool WriteWithin(int fd, const char* bytes, std::size_t length, int timeout_ms) 
   const int flags = fcntl(fd, F_GETFL);
   const bool made_non_blocking =
       flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-  timespec start{};
-  clock_gettime(CLOCK_MONOTONIC, &start);
+  const int64_t start_ns = MonotonicNs();
   while (length > 0) {
     const ssize_t n = write(fd, bytes, length);
     if (n > 0) {
@@ -40,7 +39,7 @@ bool WriteWithin(int fd, const char* bytes, std::size_t length, int timeout_ms) 
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    const long left = timeout_ms - MillisecondsSince(start);
+    const long left = timeout_ms - MillisecondsSince(start_ns);
     if (n == 0 || errno != EAGAIN || left <= 0) break;
     pollfd room{fd, POLLOUT, 0};
     poll(&room, 1, static_cast<int>(left));

@@ -4,16 +4,30 @@
 
 #include <cerrno>
 
-int WriteAllAt(int fd, std::string_view bytes, off_t offset) {
+namespace {
+
+// A negative offset writes at the file's own position.
+int WriteWhole(int fd, std::string_view bytes, off_t offset) {
   while (!bytes.empty()) {
-    const ssize_t count = pwrite(fd, bytes.data(), bytes.size(), offset);
+    const ssize_t count = offset < 0 ? write(fd, bytes.data(), bytes.size())
+                                     : pwrite(fd, bytes.data(), bytes.size(), offset);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) return errno;
     if (count == 0) return EIO;
     bytes.remove_prefix(static_cast<std::size_t>(count));
-    offset += count;
+    if (offset >= 0) offset += count;
   }
   return 0;
+}
+
+}  // namespace
+
+int WriteAll(int fd, std::string_view bytes) {
+  return WriteWhole(fd, bytes, -1);
+}
+
+int WriteAllAt(int fd, std::string_view bytes, off_t offset) {
+  return offset < 0 ? EINVAL : WriteWhole(fd, bytes, offset);
 }
 
 int ReadAllAt(int fd, std::string& bytes, std::size_t count, off_t offset) {

@@ -30,17 +30,6 @@ bool IsOutOfSpace(int error) {
   return error == ENOSPC || error == EDQUOT;
 }
 
-// Whole writes to a pipe or a terminal, which take what they can at a time.
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = write(fd, bytes.data(), bytes.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) return errno;
-    bytes.remove_prefix(static_cast<std::size_t>(count));
-  }
-  return 0;
-}
-
 }  // namespace
 
 int FileReplacement::Open(const std::string& path, const ReplaceRules& rules) {

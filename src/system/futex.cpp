@@ -8,27 +8,19 @@
 #include <cerrno>
 #include <climits>
 
+#include "system/clock.h"
+
 // The kernel waits on the plain word inside the atomic.
 static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) &&
               std::atomic<uint32_t>::is_always_lock_free);
 
-namespace {
-
-int64_t NowNs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
-}
-
-}  // namespace
-
 bool FutexWait(const std::atomic<uint32_t>& word, uint32_t seen, int64_t timeout_ns) {
   auto* address = const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(&word));
-  const int64_t deadline_ns = timeout_ns < 0 ? 0 : NowNs() + timeout_ns;
+  const int64_t deadline_ns = timeout_ns < 0 ? 0 : MonotonicNs() + timeout_ns;
   while (word.load() == seen) {
     timespec left{};
     if (timeout_ns >= 0) {
-      const int64_t left_ns = deadline_ns - NowNs();
+      const int64_t left_ns = deadline_ns - MonotonicNs();
       if (left_ns <= 0) return false;
       left = {static_cast<time_t>(left_ns / 1000000000), static_cast<long>(left_ns % 1000000000)};
     }

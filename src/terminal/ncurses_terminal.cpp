@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "system/file_io.h"
 #include "terminal/ansi_colours.h"
 #include "terminal/frame_output.h"
 #include "terminal/key_decoder.h"
@@ -47,15 +48,6 @@ bool IsUtf8Locale() {
   return codeset == "utf-8" || codeset == "utf8";
 }
 
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
-
 // Takes the character set from the user's locale; only that: numbers must keep their decimal
 // point whatever the locale. True when it is UTF-8.
 bool UseLocaleCharacterSet() {
@@ -77,9 +69,6 @@ class Terminfo {
   Terminfo() {
     std::string error;
     if (!LoadTerminfo(STDOUT_FILENO, error)) throw std::runtime_error(error);
-    if (TerminfoString("cup", 0, 0).empty()) {
-      throw std::runtime_error("the terminal cannot move its cursor");
-    }
   }
   ~Terminfo() { UnloadTerminfo(); }
   Terminfo(const Terminfo&) = delete;

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "system/bounded_write.h"
+#include "system/file_io.h"
 
 namespace {
 
@@ -62,15 +64,6 @@ alignas(16) char g_signal_stack[64 * 1024];
 static_assert(std::atomic<bool>::is_always_lock_free, "handlers need lock-free flags");
 static_assert(std::atomic<void (*)()>::is_always_lock_free, "handlers need a lock-free pointer");
 
-void WriteFully(int fd, const char* bytes, size_t length) {
-  size_t written = 0;
-  while (written < length) {
-    const ssize_t n = write(fd, bytes + written, length - written);
-    if (n <= 0 && errno != EINTR) break;
-    if (n > 0) written += static_cast<size_t>(n);
-  }
-}
-
 void RestoreAndDie(int signal_number) {
   if (void (*act)() = g_restore.first_act.load()) act();
   if (g_restore.armed.exchange(false)) {
@@ -97,7 +90,7 @@ void Suspend(int) {
   const int saved_errno = errno;
   const bool armed = g_restore.armed && g_restore.resume_armed;
   if (armed) {
-    WriteFully(g_restore.output_fd, g_restore.bytes, g_restore.length);
+    WriteAll(g_restore.output_fd, {g_restore.bytes, g_restore.length});
     tcsetattr(g_restore.input_fd, TCSADRAIN, &g_restore.modes);
   }
   // Stop as the signal would have without a handler, then come back to this handler.
@@ -115,7 +108,7 @@ void Suspend(int) {
   sigaction(SIGTSTP, &own, nullptr);
   if (armed) {
     tcsetattr(g_restore.input_fd, TCSADRAIN, &g_restore.program_modes);
-    WriteFully(g_restore.output_fd, g_restore.resume_bytes, g_restore.resume_length);
+    WriteAll(g_restore.output_fd, {g_restore.resume_bytes, g_restore.resume_length});
     NoteResize(SIGWINCH);
   }
   errno = saved_errno;
@@ -137,7 +130,7 @@ TerminalRestore::TerminalRestore() {
   int fds[2];
   if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
     g_restore.installed = false;
-    throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    throw std::system_error(errno, std::generic_category(), "pipe");
   }
   resize_read_fd_ = fds[0];
   g_restore.resize_write_fd = fds[1];

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr const char* kExample = "such as xterm-256color";
+
 // The padding marks ("$<5>") only matter to slow terminals.
 std::string WithoutPadding(const char* value) {
   std::string text;
@@ -24,14 +26,42 @@ std::string WithoutPadding(const char* value) {
   return text;
 }
 
+// Makes the description of $TERM the current one; empty, or why it cannot serve (and then none
+// of it stays loaded).
+std::string Load(int output_fd) {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    return std::string("TERM is not set; it must name the terminal's type, ") + kExample;
+  }
+  const std::string type = term;
+  int status = 0;
+  if (setupterm(term, output_fd, &status) != OK) {
+    if (status == -1) return "no terminfo database found; lurutin needs it to use the terminal";
+    return "unknown terminal type '" + type + "' in TERM; it must name a type that terminfo " +
+           "describes, " + kExample;
+  }
+  const char* move_to = TerminfoRawString("cup");
+  if (move_to == nullptr || *move_to == '\0') {
+    UnloadTerminfo();
+    return "the terminal type '" + type +
+           "' cannot place the cursor; lurutin needs one that can, " + kExample;
+  }
+  return {};
+}
+
 }  // namespace
 
 bool LoadTerminfo(int output_fd, std::string& error) {
-  int status = 0;
-  if (setupterm(nullptr, output_fd, &status) == OK) return true;
-  const char* term = std::getenv("TERM");
-  error = std::string("unknown terminal type: ") + (term ? term : "(unset)");
-  return false;
+  error = Load(output_fd);
+  return error.empty();
+}
+
+std::string TerminfoRefusal(int output_fd) {
+  TERMINAL* const before = cur_term;
+  const std::string refusal = Load(output_fd);
+  TERMINAL* const checked = set_curterm(before);
+  if (checked != nullptr && checked != before) del_curterm(checked);
+  return refusal;
 }
 
 void UnloadTerminfo() {

@@ -5,8 +5,12 @@
 
 #include <string>
 
-// Loads the description of $TERM for `output_fd`; false, with the reason, when there is none.
+// Loads the description of $TERM for `output_fd`; false, with the reason as one line for the
+// user, when there is none or the terminal it describes cannot place the cursor.
 bool LoadTerminfo(int output_fd, std::string& error);
+// The same look on a description of its own, forgotten again at once, so that curses starts
+// afresh later: empty when LoadTerminfo would succeed, otherwise its reason.
+std::string TerminfoRefusal(int output_fd);
 void UnloadTerminfo();
 
 // A string capability with its padding marks removed, or "" when the terminal has none.

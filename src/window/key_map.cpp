@@ -75,6 +75,14 @@ bool IsModifierKey(SDL_Keycode key) {
 
 }  // namespace
 
+uint16_t PcModifiers(uint16_t modifiers, bool right_alt_is_altgr) {
+  return right_alt_is_altgr ? modifiers & ~KMOD_RALT : modifiers;
+}
+
+bool TypesText(uint16_t modifiers) {
+  return (modifiers & (KMOD_CTRL | KMOD_ALT)) == 0;
+}
+
 KeyMeaning MeaningOfKey(SDL_Keycode key, uint16_t modifiers) {
   const bool ctrl = (modifiers & KMOD_CTRL) != 0;
   const bool alt = (modifiers & KMOD_ALT) != 0;

@@ -25,8 +25,16 @@ struct KeyMeaning {
   bool operator==(const KeyMeaning&) const = default;
 };
 
-// A key pressed with the modifiers (SDL_Keymod bits) held at the time.
+// The modifiers held (SDL_Keymod bits) as the PC keyboard counts them: where Right Alt is AltGr
+// it only chooses characters, and is no Alt.
+uint16_t PcModifiers(uint16_t modifiers, bool right_alt_is_altgr);
+
+// A key pressed with the modifiers (as PcModifiers gives them) held at the time.
 KeyMeaning MeaningOfKey(SDL_Keycode key, uint16_t modifiers);
+
+// Whether text input that comes with these modifiers is typed text: with Ctrl or Alt held the
+// key was a combination (or nothing) instead.
+bool TypesText(uint16_t modifiers);
 
 // The code page 437 bytes of typed text; characters the code page lacks (and control characters)
 // are dropped.

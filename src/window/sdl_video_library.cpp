@@ -1,16 +1,9 @@
 #include "window/sdl_video_library.h"
 
-#include "sdl/sdl_library.h"
-
 namespace {
 
 bool Resolve(void* handle, SdlVideoLibrary& sdl, std::string& error) {
-  return ResolveSdl(handle, "SDL_SetHint", sdl.SetHint, error) &&
-         ResolveSdl(handle, "SDL_InitSubSystem", sdl.InitSubSystem, error) &&
-         ResolveSdl(handle, "SDL_QuitSubSystem", sdl.QuitSubSystem, error) &&
-         ResolveSdl(handle, "SDL_WasInit", sdl.WasInit, error) &&
-         ResolveSdl(handle, "SDL_Quit", sdl.Quit, error) &&
-         ResolveSdl(handle, "SDL_GetError", sdl.GetError, error) &&
+  return ResolveSdlCore(handle, sdl, error) &&
          ResolveSdl(handle, "SDL_GetCurrentVideoDriver", sdl.GetCurrentVideoDriver, error) &&
          ResolveSdl(handle, "SDL_GetDisplayBounds", sdl.GetDisplayBounds, error) &&
          ResolveSdl(handle, "SDL_GetDisplayUsableBounds", sdl.GetDisplayUsableBounds, error) &&
@@ -24,6 +17,11 @@ bool Resolve(void* handle, SdlVideoLibrary& sdl, std::string& error) {
          ResolveSdl(handle, "SDL_FreeSurface", sdl.FreeSurface, error) &&
          ResolveSdl(handle, "SDL_GetWindowFlags", sdl.GetWindowFlags, error) &&
          ResolveSdl(handle, "SDL_SetWindowFullscreen", sdl.SetWindowFullscreen, error) &&
+         ResolveSdl(handle, "SDL_GetWindowDisplayIndex", sdl.GetWindowDisplayIndex, error) &&
+         ResolveSdl(handle, "SDL_GetWindowPosition", sdl.GetWindowPosition, error) &&
+         ResolveSdl(handle, "SDL_SetWindowPosition", sdl.SetWindowPosition, error) &&
+         ResolveSdl(handle, "SDL_GetWindowSize", sdl.GetWindowSize, error) &&
+         ResolveSdl(handle, "SDL_SetWindowSize", sdl.SetWindowSize, error) &&
          ResolveSdl(handle, "SDL_GetWindowSurface", sdl.GetWindowSurface, error) &&
          ResolveSdl(handle, "SDL_UpdateWindowSurface", sdl.UpdateWindowSurface, error) &&
          ResolveSdl(handle, "SDL_UpdateWindowSurfaceRects", sdl.UpdateWindowSurfaceRects, error) &&
@@ -35,7 +33,8 @@ bool Resolve(void* handle, SdlVideoLibrary& sdl, std::string& error) {
          ResolveSdl(handle, "SDL_WaitEvent", sdl.WaitEvent, error) &&
          ResolveSdl(handle, "SDL_WaitEventTimeout", sdl.WaitEventTimeout, error) &&
          ResolveSdl(handle, "SDL_PushEvent", sdl.PushEvent, error) &&
-         ResolveSdl(handle, "SDL_RegisterEvents", sdl.RegisterEvents, error);
+         ResolveSdl(handle, "SDL_RegisterEvents", sdl.RegisterEvents, error) &&
+         ResolveSdl(handle, "SDL_GetWindowWMInfo", sdl.GetWindowWMInfo, error);
 }
 
 }  // namespace

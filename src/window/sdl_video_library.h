@@ -9,13 +9,12 @@
 
 #include <string>
 
-struct SdlVideoLibrary {
-  decltype(&SDL_SetHint) SetHint;
-  decltype(&SDL_InitSubSystem) InitSubSystem;
-  decltype(&SDL_QuitSubSystem) QuitSubSystem;
-  decltype(&SDL_WasInit) WasInit;
-  decltype(&SDL_Quit) Quit;
-  decltype(&SDL_GetError) GetError;
+#include "sdl/sdl_library.h"
+
+// In SDL_syswm.h, which brings X11's headers with it: only where it is used.
+struct SDL_SysWMinfo;
+
+struct SdlVideoLibrary : SdlCoreFunctions {
   decltype(&SDL_GetCurrentVideoDriver) GetCurrentVideoDriver;
   decltype(&SDL_GetDisplayBounds) GetDisplayBounds;
   decltype(&SDL_GetDisplayUsableBounds) GetDisplayUsableBounds;
@@ -28,6 +27,11 @@ struct SdlVideoLibrary {
   decltype(&SDL_FreeSurface) FreeSurface;
   decltype(&SDL_GetWindowFlags) GetWindowFlags;
   decltype(&SDL_SetWindowFullscreen) SetWindowFullscreen;
+  decltype(&SDL_GetWindowDisplayIndex) GetWindowDisplayIndex;
+  decltype(&SDL_GetWindowPosition) GetWindowPosition;
+  decltype(&SDL_SetWindowPosition) SetWindowPosition;
+  decltype(&SDL_GetWindowSize) GetWindowSize;
+  decltype(&SDL_SetWindowSize) SetWindowSize;
   decltype(&SDL_GetWindowSurface) GetWindowSurface;
   decltype(&SDL_UpdateWindowSurface) UpdateWindowSurface;
   decltype(&SDL_UpdateWindowSurfaceRects) UpdateWindowSurfaceRects;
@@ -40,6 +44,7 @@ struct SdlVideoLibrary {
   decltype(&SDL_WaitEventTimeout) WaitEventTimeout;
   decltype(&SDL_PushEvent) PushEvent;
   decltype(&SDL_RegisterEvents) RegisterEvents;
+  SDL_bool (*GetWindowWMInfo)(SDL_Window* window, SDL_SysWMinfo* info);
 };
 
 // Loads the library once for the whole run and keeps it; null with `error` set when it cannot.

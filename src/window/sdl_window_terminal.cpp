@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -13,12 +14,14 @@
 #include "text/cp437.h"
 #include "window/blink.h"
 #include "window/console_font.h"
+#include "window/display_loss.h"
 #include "window/fd_watcher.h"
 #include "window/key_map.h"
 #include "window/picture_scaler.h"
 #include "window/program_icon.h"
 #include "window/sdl_video_library.h"
 #include "window/text_picture.h"
+#include "window/x11_desktop.h"
 
 namespace {
 
@@ -27,6 +30,8 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kTitle = "Lurutin";
 constexpr int kMinimumWidth = 160;
 constexpr int kMinimumHeight = 120;
+// The visible bell: the picture in reverse colours for about as long as a terminal flashes.
+constexpr int64_t kFlashMs = 100;
 // The pixel format the scaler writes: 0xRRGGBB in 32 bits.
 constexpr Uint32 kScalerFormat = SDL_PIXELFORMAT_RGB888;
 
@@ -63,6 +68,7 @@ class SdlVideo {
     // The picture is scaled here already; the window's own pixels go straight to the display
     // (with X11, shared memory), without a GPU context and its threads.
     sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    EndAsHangUpWhenDisplayLost();
     if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) SdlFailure(sdl, "SDL video");
     // Without a display SDL falls back to drivers that show nothing; only asked for by name
     // are they wanted.
@@ -98,7 +104,13 @@ struct SdlWindowTerminal::State {
   void Repaint(bool everything);
   void FitToWindow();
   void ToggleFullScreen();
-  std::optional<InputEvent> Handle(const SDL_Event& event);
+  // Full screen where no window manager grants it: the window itself made as large as the
+  // display, and back where it was.
+  void ToggleCoveringTheDisplay();
+  void Handle(const SDL_Event& event);
+  uint16_t HeldModifiers(uint16_t sdl_modifiers);
+  // Brings the blink and the bell up to `now`; the next time they change, if they will.
+  std::optional<int64_t> KeepTime(int64_t now);
   int64_t ElapsedMs() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   }
@@ -113,12 +125,18 @@ struct SdlWindowTerminal::State {
   TextCursor cursor;
   bool blinking = false;
   BlinkPhase phase;
-  Picture picture;  // what the window shows
-  Picture drawn;    // scratch for the next picture
+  std::optional<int64_t> flash_until;  // the bell shows until then
+  Picture picture;                     // what the window shows
+  Picture drawn;                       // scratch for the next picture
   std::vector<uint32_t> window_pixels;
   std::optional<PictureScaler> scaler;
+  std::optional<SDL_Rect> covering_from;  // the window's place before it covered the display
 
-  uint16_t modifiers = 0;  // held as of the last key event handled
+  std::deque<InputEvent> pending;  // keys, text and modifier presses not yet read
+  uint16_t modifiers = 0;  // held as of the last key event handled, as PcModifiers gives them
+  // Asked of the keymap the first time Right Alt is held after a change of keymap, so that
+  // ordinary typing never waits for the display.
+  std::optional<bool> right_alt_is_altgr;
 
   // The event a watched descriptor's news wakes the event wait with.
   const Uint32 readable_event = sdl.RegisterEvents(1);
@@ -134,6 +152,7 @@ SdlWindowTerminal::State::State() {
                             size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window == nullptr) SdlFailure(sdl, "SDL window");
   sdl.SetWindowMinimumSize(window, kMinimumWidth, kMinimumHeight);
+  EndAsHangUpWhenDisplayLost();
   SetProgramIcon(sdl, window, font);
   sdl.StartTextInput();
   picture.assign(static_cast<size_t>(kPictureWidth) * kPictureHeight, 0);
@@ -141,6 +160,10 @@ SdlWindowTerminal::State::State() {
 }
 
 SdlWindowTerminal::State::~State() {
+  // The watcher's news wakes SDL's wait through the window: not once the window is gone. A wake-up
+  // SDL sent on its own may still reach the window too late, and be refused.
+  watcher.reset();
+  IgnoreRefusedRequests();
   sdl.DestroyWindow(window);
 }
 
@@ -154,6 +177,9 @@ void SdlWindowTerminal::State::FitToWindow() {
 
 void SdlWindowTerminal::State::Repaint(bool everything) {
   DrawPicture(shown, font, cursor, phase, drawn);
+  if (flash_until) {
+    for (uint32_t& pixel : drawn) pixel ^= 0xFFFFFF;
+  }
   PixelRect area{0, 0, scaler->WindowWidth(), scaler->WindowHeight()};
   if (!everything) {
     const PixelRect changed = ChangedArea(picture, drawn);
@@ -182,16 +208,60 @@ void SdlWindowTerminal::State::Repaint(bool everything) {
 }
 
 void SdlWindowTerminal::State::ToggleFullScreen() {
+  if (covering_from || !FullScreenGranted(sdl, window)) {
+    ToggleCoveringTheDisplay();
+    return;
+  }
   const bool full = (sdl.GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   sdl.SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-std::optional<InputEvent> SdlWindowTerminal::State::Handle(const SDL_Event& event) {
+void SdlWindowTerminal::State::ToggleCoveringTheDisplay() {
+  if (covering_from) {
+    sdl.SetWindowSize(window, covering_from->w, covering_from->h);
+    sdl.SetWindowPosition(window, covering_from->x, covering_from->y);
+    covering_from.reset();
+    return;
+  }
+  SDL_Rect display;
+  if (sdl.GetDisplayBounds(std::max(0, sdl.GetWindowDisplayIndex(window)), &display) != 0) return;
+  SDL_Rect from;
+  sdl.GetWindowPosition(window, &from.x, &from.y);
+  sdl.GetWindowSize(window, &from.w, &from.h);
+  covering_from = from;
+  sdl.SetWindowPosition(window, display.x, display.y);
+  sdl.SetWindowSize(window, display.w, display.h);
+}
+
+std::optional<int64_t> SdlWindowTerminal::State::KeepTime(int64_t now) {
+  if (flash_until && now >= *flash_until) {
+    flash_until.reset();
+    Repaint(false);
+  }
+  std::optional<int64_t> wake = flash_until;
+  if (blinking) {
+    if (const BlinkPhase now_phase = BlinkPhaseAt(now); now_phase != phase) {
+      phase = now_phase;
+      Repaint(false);
+    }
+    const int64_t change = NextBlinkChange(now);
+    wake = wake ? std::min(*wake, change) : change;
+  }
+  return wake;
+}
+
+uint16_t SdlWindowTerminal::State::HeldModifiers(uint16_t sdl_modifiers) {
+  if ((sdl_modifiers & KMOD_RALT) == 0) return sdl_modifiers;
+  if (!right_alt_is_altgr) right_alt_is_altgr = RightAltIsAltGr(sdl, window);
+  return PcModifiers(sdl_modifiers, *right_alt_is_altgr);
+}
+
+void SdlWindowTerminal::State::Handle(const SDL_Event& event) {
   if (event.type == readable_event) {
     std::function<void()> act = std::move(on_readable);
     on_readable = nullptr;
     if (act) act();
-    return std::nullopt;
+    return;
   }
   switch (event.type) {
     case SDL_QUIT:
@@ -207,14 +277,18 @@ std::optional<InputEvent> SdlWindowTerminal::State::Handle(const SDL_Event& even
         sdl.UpdateWindowSurface(window);
       }
       break;
+    case SDL_KEYMAPCHANGED:
+      right_alt_is_altgr.reset();
+      break;
     case SDL_KEYDOWN: {
-      modifiers = event.key.keysym.mod;
-      const KeyMeaning meaning = MeaningOfKey(event.key.keysym.sym, event.key.keysym.mod);
+      modifiers = HeldModifiers(event.key.keysym.mod);
+      const KeyMeaning meaning = MeaningOfKey(event.key.keysym.sym, modifiers);
       switch (meaning.kind) {
         case KeyMeaning::Kind::Key:
-          return InputEvent{InputEvent::Kind::Key, meaning.key, {}};
+          pending.push_back({InputEvent::Kind::Key, meaning.key, {}});
+          break;
         case KeyMeaning::Kind::Modifier:
-          if (!event.key.repeat) return InputEvent{InputEvent::Kind::ModifierPress, {}, {}};
+          if (!event.key.repeat) pending.push_back({InputEvent::Kind::ModifierPress, {}, {}});
           break;
         case KeyMeaning::Kind::FullScreen:
           if (!event.key.repeat) ToggleFullScreen();
@@ -226,19 +300,17 @@ std::optional<InputEvent> SdlWindowTerminal::State::Handle(const SDL_Event& even
       break;
     }
     case SDL_KEYUP:
-      modifiers = event.key.keysym.mod;
+      modifiers = HeldModifiers(event.key.keysym.mod);
       break;
     case SDL_TEXTINPUT:
-      // With Ctrl or Alt held the key was a combination (or nothing), not a character.
-      if ((modifiers & (KMOD_CTRL | KMOD_ALT)) == 0) {
+      if (TypesText(modifiers)) {
         std::string typed = TextInputBytes(event.text.text);
-        if (!typed.empty()) return InputEvent{InputEvent::Kind::Text, {}, std::move(typed)};
+        if (!typed.empty()) pending.push_back({InputEvent::Kind::Text, {}, std::move(typed)});
       }
       break;
     default:
       break;
   }
-  return std::nullopt;
 }
 
 SdlWindowTerminal::SdlWindowTerminal() : state_(std::make_unique<State>()) {}
@@ -265,15 +337,15 @@ InputEvent SdlWindowTerminal::ReadEvent(int timeout_ms) {
   std::optional<int64_t> deadline;
   if (timeout_ms >= 0) deadline = s.ElapsedMs() + timeout_ms;
   for (;;) {
+    if (!s.pending.empty()) {
+      InputEvent event = std::move(s.pending.front());
+      s.pending.pop_front();
+      return event;
+    }
     const int64_t now = s.ElapsedMs();
     std::optional<int64_t> wake = deadline;
-    if (s.blinking) {
-      if (const BlinkPhase phase = BlinkPhaseAt(now); phase != s.phase) {
-        s.phase = phase;
-        s.Repaint(false);
-      }
-      const int64_t change = NextBlinkChange(now);
-      wake = wake ? std::min(*wake, change) : change;
+    if (const std::optional<int64_t> change = s.KeepTime(now)) {
+      wake = wake ? std::min(*wake, *change) : *change;
     }
     SDL_Event event;
     int got = 0;
@@ -285,10 +357,10 @@ InputEvent SdlWindowTerminal::ReadEvent(int timeout_ms) {
       got = s.sdl.WaitEventTimeout(&event, static_cast<int>(*wake - now));
     }
     if (got) {
-      if (std::optional<InputEvent> result = s.Handle(event)) return *result;
+      s.Handle(event);
       continue;
     }
-    if (deadline && s.ElapsedMs() >= *deadline) return {};
+    if (deadline && s.ElapsedMs() >= *deadline && s.pending.empty()) return {};
   }
 }
 
@@ -300,8 +372,19 @@ void SdlWindowTerminal::RequestSize(TerminalSize) {
   // The window always shows the whole 80 x 50 screen.
 }
 
+void SdlWindowTerminal::AnswerWindow() {
+  State& s = *state_;
+  SDL_Event event;
+  while (s.sdl.PollEvent(&event)) s.Handle(event);
+  s.KeepTime(s.ElapsedMs());
+}
+
 void SdlWindowTerminal::Beep() {
-  // SDL gives a window no bell, and the sound device plays the music only.
+  // SDL gives a window no bell, and the sound device plays the music only: the bell is seen.
+  State& s = *state_;
+  const bool showing = s.flash_until.has_value();
+  s.flash_until = s.ElapsedMs() + kFlashMs;
+  if (!showing) s.Repaint(false);
 }
 
 void SdlWindowTerminal::SetTitle(std::string_view cp437_title) {

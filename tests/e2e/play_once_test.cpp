@@ -47,7 +47,6 @@ SessionOptions PlayOptions(const std::string& song) {
   SessionOptions options;
   options.arguments = {"--play", song};
   options.audio_driver = "disk";
-  options.environment = {{"SDL_DISKAUDIOFILE", "/dev/null"}};
   return options;
 }
 

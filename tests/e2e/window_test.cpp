@@ -4,13 +4,17 @@
 #include <signal.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../unit/songfile_test_files.h"
 #include "captured_sound.h"
 #include "page_texts.h"
+#include "plain_run.h"
 #include "terminal_session.h"
 #include "window/console_font.h"
 #include "window/program_icon.h"
@@ -107,37 +111,47 @@ TEST(Window, ResizedWindowKeepsThePictureAtFourToThree) {
   EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
 }
 
-// F11 makes the window cover the screen, as a window manager grants it, and gives back the size
-// it had; the menu reads the same at each size.
+// F11 makes the window cover the screen, as a window manager grants it or, without one, by
+// itself, and gives back the size and place it had: the screen shows the same picture as
+// before, and the menu reads the same at each size.
 TEST(Window, F11SwitchesFullScreenAndBack) {
   SKIP_WITHOUT_X_TOOLS();
-  if (!WindowManager::Installed()) GTEST_SKIP() << WindowManager::kMissing;
-  WindowOptions options;
-  options.screen = "1280x1024x24";
-  options.window_manager = true;
-  WindowSession window(options);
-  ASSERT_TRUE(window.WaitForScreen(kMenuRows, 2));
-  const RgbImage opened = window.Screenshot();
-  ASSERT_FALSE(opened.width == 1280 && opened.height == 1024) << "opened as large as the screen";
-  auto has_size = [&](int width, int height) {
-    return window.WaitUntil(
-        [&](const WindowScreen&) {
-          const RgbImage image = window.Screenshot();
-          return image.width == width && image.height == height;
-        },
-        std::to_string(width) + " x " + std::to_string(height));
-  };
-  window.Keys({"F11"});
-  ASSERT_TRUE(has_size(1280, 1024));
-  const std::string place = RunOnDisplay(
-      window.DisplayName(), {"xdotool", "getwindowgeometry", "--shell", window.WindowId()});
-  EXPECT_NE(place.find("X=0\nY=0\n"), std::string::npos) << place;
-  EXPECT_TRUE(window.WaitForScreen(kMenuRows, 2));
-  window.Keys({"F11"});
-  ASSERT_TRUE(has_size(opened.width, opened.height));
-  EXPECT_TRUE(window.WaitForScreen(kMenuRows, 2));
-  window.Keys({"4"});
-  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+  for (const bool window_manager : {false, true}) {
+    SCOPED_TRACE(window_manager ? "with a window manager" : "without a window manager");
+    if (window_manager && !WindowManager::Installed()) GTEST_SKIP() << WindowManager::kMissing;
+    WindowOptions options;
+    options.screen = "1280x1024x24";
+    options.window_manager = window_manager;
+    WindowSession window(options);
+    ASSERT_TRUE(window.WaitForScreen(kMenuRows, 2));
+    const RgbImage opened = window.Screenshot();
+    ASSERT_FALSE(opened.width == 1280 && opened.height == 1024) << "opened as large as the screen";
+    auto whole_screen = [&] {
+      return ParseXwd(RunOnDisplay(window.DisplayName(), {"xwd", "-silent", "-root"})).pixels;
+    };
+    const std::vector<uint32_t> before = whole_screen();
+    auto has_size = [&](int width, int height) {
+      return window.WaitUntil(
+          [&](const WindowScreen&) {
+            const RgbImage image = window.Screenshot();
+            return image.width == width && image.height == height;
+          },
+          std::to_string(width) + " x " + std::to_string(height));
+    };
+    window.Keys({"F11"});
+    ASSERT_TRUE(has_size(1280, 1024));
+    const std::string place = RunOnDisplay(
+        window.DisplayName(), {"xdotool", "getwindowgeometry", "--shell", window.WindowId()});
+    EXPECT_NE(place.find("X=0\nY=0\n"), std::string::npos) << place;
+    EXPECT_TRUE(window.WaitForScreen(kMenuRows, 2));
+    window.Keys({"F11"});
+    ASSERT_TRUE(has_size(opened.width, opened.height));
+    EXPECT_TRUE(window.WaitForScreen(kMenuRows, 2));
+    EXPECT_TRUE(window.WaitUntil([&](const WindowScreen&) { return whole_screen() == before; },
+                                 "the picture the screen showed before"));
+    window.Keys({"4"});
+    EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+  }
 }
 
 TEST(Window, HelpPageAndBack) {
@@ -209,6 +223,27 @@ TEST(Window, LineInputWithEditingKeys) {
   terminal.SendKeys("\r");
   ASSERT_TRUE(terminal.WaitForQuiet(Timeout(300)));
   EXPECT_TRUE(ShowsWhatTheTerminalShows(window, terminal));
+  window.Keys({"4"});
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+}
+
+// Keys without a role in a line input beep; in the window the bell is a brief flash of the
+// picture, after which it shows what the terminal shows, and the input goes on.
+TEST(Window, BellInALineInputLeavesThePictureAndTheInput) {
+  SKIP_WITHOUT_X_TOOLS();
+  WindowSession window;
+  TerminalSession terminal;
+  StartEditor(window);
+  StartEditor(terminal);
+  window.Keys({"l", "Up", "8", "Down", "Up"});
+  terminal.SendKeys("l");
+  terminal.Press("Up");
+  terminal.SendKeys("8");
+  terminal.Press("Down Up");
+  ASSERT_TRUE(terminal.WaitForQuiet(Timeout(300)));
+  EXPECT_TRUE(ShowsWhatTheTerminalShows(window, terminal));
+  window.Keys({"Return", "c"});
+  EXPECT_TRUE(window.WaitForRow(1, "T125 C8"));
   window.Keys({"4"});
   EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
 }
@@ -457,6 +492,112 @@ TEST(Window, NoteKeySoundsItsNote) {
   EXPECT_NEAR(tones[0].frequency_hz, 1193180.0 / (1193180 / 131), 1.0);
   const double fade_samples = kRateHz * 3 / 1000.0;
   EXPECT_NEAR(double(tones[0].length), double(TicksToSamples(252, kRateHz)), fade_samples);
+}
+
+// A song of one whole note at tempo 32: 7.2 s of sound. The second note's call waits for the
+// first to end, so the program then sits in the player's wait for seconds.
+void WholeNoteSounding(WindowSession& window) {
+  StartEditor(window);
+  window.Keys({"t"});
+  window.Type("32");
+  window.Keys({"Return"});
+  window.Keys({"l"});
+  window.Type("1");
+  window.Keys({"Return", "c"});
+  ASSERT_TRUE(window.WaitForRow(1, "T32  C1"));
+  window.Keys({"c"});
+}
+
+const std::string kKeptLine = "lurutin: the song had not been saved; it is kept in pelastus.mus\n";
+
+// However the display goes, the song stays: rescued as from a hang-up, with its line and status.
+TEST(Window, LostDisplayKeepsTheSong) {
+  SKIP_WITHOUT_X_TOOLS();
+  struct Case {
+    const char* what;
+    std::function<void(WindowSession&, std::optional<XDisplay>&)> lose;
+  };
+  const Case cases[] = {
+      {"the X server ends", [](WindowSession&, std::optional<XDisplay>& x) { x.reset(); }},
+      {"xdotool windowkill",
+       [](WindowSession& w, std::optional<XDisplay>&) {
+         RunOnDisplay(w.DisplayName(), {"xdotool", "windowkill", w.WindowId()});
+       }},
+      {"another client destroys the window",
+       [](WindowSession& w, std::optional<XDisplay>&) {
+         RunOnDisplay(w.DisplayName(), {"xdotool", "windowclose", w.WindowId()});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<XDisplay> display(std::in_place);
+    WindowOptions options;
+    options.display = display->Name();
+    WindowSession window(options);
+    StartEditor(window);
+    window.Keys({"c"});
+    ASSERT_TRUE(window.WaitForRow(1, "T125 C4"));
+    c.lose(window, display);
+    EXPECT_EQ(window.WaitForExit(), ExitStatus::Signal(SIGHUP)) << window.Output();
+    EXPECT_EQ(ReadBytes(window.WorkingDirectory() / "pelastus.mus"), "T125 C4   \r\n");
+    EXPECT_EQ(window.Output(), kKeptLine);
+  }
+}
+
+// The window is answered while a note sounds: a close request in the middle of a whole note ends
+// the program long before the note would have, with the song kept. (bench/window_bench.cpp
+// measures how soon.)
+TEST(Window, CloseDuringALongNoteEndsAtOnceWithTheRescue) {
+  SKIP_WITHOUT_X_TOOLS();
+  WindowSession window;
+  WholeNoteSounding(window);
+  // Let the second note's call reach its wait, which lasts about 7 s.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  window.Close();
+  EXPECT_EQ(window.WaitForExit(Timeout{3000}), ExitStatus::Signal(SIGHUP))
+      << "still waiting for the note to end";
+  EXPECT_EQ(ReadBytes(window.WorkingDirectory() / "pelastus.mus"), "T32  C1   \r\n");
+  EXPECT_EQ(window.Output(), kKeptLine);
+}
+
+// A resize while a note sounds is drawn at once, not when the note has ended.
+TEST(Window, ResizeDuringALongNoteIsDrawnAtOnce) {
+  SKIP_WITHOUT_X_TOOLS();
+  WindowOptions options;
+  options.screen = "1600x1200x24";
+  WindowSession window(options);
+  WholeNoteSounding(window);
+  RunOnDisplay(window.DisplayName(), {"xdotool", "windowsize", window.WindowId(), "1500", "960"});
+  // The note has seconds left; a picture left at the old size reads as nothing at the new one.
+  EXPECT_TRUE(window.WaitUntil(
+      [&](const WindowScreen& screen) {
+        return screen.RowText(1) == "T32  C1" && window.Screenshot().width == 1500;
+      },
+      "the song drawn at 1500 x 960", Timeout{3000}));
+  window.Keys({"Escape"});
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+}
+
+// Without a display the program's own line is the only one: none from the libraries SDL tries.
+TEST(Window, NoDisplayGivesOneLine) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> environment;
+  };
+  const Case cases[] = {
+      {"no display named", {}},
+      {"no X server on DISPLAY", {{"DISPLAY", ":999"}}},
+      {"no compositor on WAYLAND_DISPLAY", {{"WAYLAND_DISPLAY", "wayland-999"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlainRunOptions options;
+    options.environment = c.environment;
+    const PlainRun run = RunPlain({"--window"}, options);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "lurutin: cannot open a window: no display to open it on\n");
+    EXPECT_EQ(run.out, "");
+  }
 }
 
 }  // namespace

@@ -53,4 +53,22 @@ TEST(SilentToneOutput, StopsInTheMiddleOfALongNote) {
   EXPECT_EQ(queue.PartsEnded(), 0u);
 }
 
+// A player told to look after something else while it waits does so all through a long note,
+// which still lasts as long as it did.
+TEST(SilentToneOutput, PlayerLooksAfterOtherWorkWhileANoteSounds) {
+  ToneQueue queue;
+  SilentToneOutput output(queue);
+  MusicPlayer player(queue, output);
+  int looks = 0;
+  player.SetWhileWaiting([&looks] { ++looks; }, 10);
+  player.PlayMusicString("T120 L4 ML C");  // 0.5 s; returns at once, nothing sounded yet
+  EXPECT_EQ(looks, 0);
+  const auto start = std::chrono::steady_clock::now();
+  player.PlayMusicString("D");  // waits for C's last tick
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+  // Half a second of waiting in slices of 10 ms; a loaded machine stretches the slices.
+  EXPECT_GE(looks, 5);
+  WaitUntilSilent(queue, output);
+}
+
 }  // namespace

@@ -120,4 +120,38 @@ TEST(WindowKeys, TypedTextArrivesAsCodePage437Bytes) {
   EXPECT_EQ(TextInputBytes("\x80x"), "x");
 }
 
+// SDL reports AltGr as Right Alt. On a layout where it is AltGr it chooses the key's third
+// character, which comes as text; Left Alt, and Right Alt where the layout has no AltGr, make the
+// PC's Alt keys, and their text input is dropped.
+TEST(WindowKeys, AltGrTypesTextWhereTheLayoutHasIt) {
+  struct Case {
+    const char* what;
+    SDL_Keycode key;
+    uint16_t modifiers;
+    bool right_alt_is_altgr;
+    KeyMeaning meaning;
+    bool text_kept;
+  };
+  const Case cases[] = {
+      {"AltGr+2 (@ on a Finnish keyboard)", SDLK_2, KMOD_RALT, true, kText, true},
+      {"AltGr++ (backslash)", SDLK_PLUS, KMOD_RALT, true, kText, true},
+      {"AltGr+Shift+key", SDLK_q, KMOD_RALT | KMOD_LSHIFT, true, kText, true},
+      {"AltGr alone still a modifier press", SDLK_RALT, KMOD_RALT, true, kModifier, true},
+      {"AltGr with a named key", SDLK_F1, KMOD_RALT, true, Key(Ext(59)), true},
+      {"Right Alt without AltGr", SDLK_a, KMOD_RALT, false, Key(Ext(30)), false},
+      {"Left Alt beside AltGr", SDLK_a, KMOD_LALT, true, Key(Ext(30)), false},
+      {"both Alts", SDLK_a, KMOD_LALT | KMOD_RALT, true, Key(Ext(30)), false},
+      {"AltGr with Ctrl", SDLK_c, KMOD_RALT | KMOD_LCTRL, true, Key("\x03"), false},
+  };
+  for (const Case& c : cases) {
+    const uint16_t modifiers = PcModifiers(c.modifiers, c.right_alt_is_altgr);
+    const KeyMeaning meaning = MeaningOfKey(c.key, modifiers);
+    EXPECT_EQ(meaning.kind, c.meaning.kind) << c.what;
+    EXPECT_EQ(meaning.key.Text(), c.meaning.key.Text()) << c.what;
+    EXPECT_EQ(TypesText(modifiers), c.text_kept) << c.what;
+  }
+  // What AltGr types on Finnish and German keyboards; the euro sign has no code page 437 byte.
+  EXPECT_EQ(TextInputBytes("@$\\{[]}|~\xE2\x82\xAC"), "@$\\{[]}|~");
+}
+
 }  // namespace

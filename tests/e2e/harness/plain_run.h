@@ -30,5 +30,6 @@ struct PlainRunOptions {
 PlainRun RunPlain(const std::vector<std::string>& arguments, const PlainRunOptions& options = {},
                   const std::filesystem::path& output_file = {});
 
-// The file SDL's disk driver would write in `directory` under RunPlain's environment.
+// The file SDL's disk driver writes in `directory` under the harness's environments (RunPlain's
+// and the sessions'): a run's own, never a shared default in the working directory.
 std::filesystem::path DiskAudioFile(const std::filesystem::path& directory);

@@ -21,6 +21,8 @@
 #include <system_error>
 #include <thread>
 
+#include "plain_run.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -42,6 +44,7 @@ std::vector<std::string> Environment(const SessionOptions& options,
       {"LANG", "C.UTF-8"},
       {"LC_ALL", "C.UTF-8"},
       {"SDL_AUDIODRIVER", options.audio_driver},
+      {"SDL_DISKAUDIOFILE", DiskAudioFile(directory).string()},
   };
   // Sanitizer settings reach the program, so a sanitized test run checks it the same way.
   for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {

@@ -37,10 +37,11 @@ struct SessionOptions {
   std::string program = LURUTIN_BINARY;
   std::vector<std::string> arguments;
   std::string term = "xterm-256color";
-  // SDL's audio driver; "disk" with SDL_DISKAUDIOFILE in `environment` captures the sound.
+  // SDL's audio driver; "disk" captures the sound, by default into DiskAudioFile of the
+  // session's directory.
   std::string audio_driver = "dummy";
-  // Set after the defaults (PATH, HOME, TERM, LANG, LC_ALL, SDL_AUDIODRIVER), so they can
-  // replace them; nothing else of the test's own environment reaches the program.
+  // Set after the defaults (PATH, HOME, TERM, LANG, LC_ALL, SDL_AUDIODRIVER, SDL_DISKAUDIOFILE), so
+  // they can replace them; nothing else of the test's own environment reaches the program.
   std::vector<std::pair<std::string, std::string>> environment;
   // Grow or shrink the window when the program asks with CSI 8;rows;columns t, as some
   // terminals do; by default the request is noted and refused, as most do.

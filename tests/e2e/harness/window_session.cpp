@@ -20,6 +20,8 @@
 #include <system_error>
 #include <thread>
 
+#include "plain_run.h"
+
 extern char** environ;
 
 namespace {
@@ -227,11 +229,16 @@ WindowSession::WindowSession(WindowOptions options) : display_name_(options.disp
       {"LC_ALL", "C.UTF-8"},
       {"DISPLAY", display_name_},
       {"SDL_AUDIODRIVER", options.audio_driver},
+      {"SDL_DISKAUDIOFILE", DiskAudioFile(directory_).string()},
   };
   for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
     if (const char* value = std::getenv(name)) variables.emplace_back(name, value);
   }
-  variables.insert(variables.end(), options.environment.begin(), options.environment.end());
+  // The test's own replace the defaults: a second entry of a name would never be seen.
+  for (const auto& variable : options.environment) {
+    std::erase_if(variables, [&](const auto& known) { return known.first == variable.first; });
+    variables.push_back(variable);
+  }
   std::vector<std::string> entries;
   for (const auto& [name, value] : variables) entries.push_back(name + "=" + value);
   std::vector<char*> argv = Pointers(args);
