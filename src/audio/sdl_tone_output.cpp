@@ -154,12 +154,15 @@ void SdlToneOutput::Fill(int16_t* out, size_t count) {
   if (silent_samples_ >= park_after_samples_) SleepWhileSilent();
   // The clock runs about a buffer ahead, so that the player, woken in a last tick, can append
   // before the next buffer needs the part after it; a tick less, so that a highlight the player
-  // shows then is early by less. It may wait for the player half the buffer's time.
-  const size_t tick_samples = static_cast<size_t>(TickStartSample(1, renderer_->SampleRateHz()));
+  // shows then is early by less.
+  const int rate_hz = renderer_->SampleRateHz();
+  const size_t tick_samples = static_cast<size_t>(TickStartSample(1, rate_hz));
   const size_t buffer = std::max<size_t>(count, static_cast<size_t>(buffer_samples_));
   const size_t lookahead = buffer > tick_samples ? buffer - tick_samples : 0;
-  const int64_t budget_ns =
-      static_cast<int64_t>(count) * 1000000000 / renderer_->SampleRateHz() / 2;
+  // SDL asks for a buffer while the device still plays the one before it, so the callback may
+  // take up to a buffer's time without a break in the sound. Three quarters of it may go to
+  // waiting for a player that a busy machine keeps from running; the rest is the device's.
+  const int64_t budget_ns = static_cast<int64_t>(count) * 1000000000 / rate_hz * 3 / 4;
   renderer_->Render(out, count, lookahead, budget_ns);
   silent_samples_ = renderer_->Idle() ? silent_samples_ + count : 0;
   silence_between_parts_.store(renderer_->SilenceBetweenPartsSamples());

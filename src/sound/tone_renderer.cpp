@@ -5,14 +5,6 @@
 #include "sound/tone_queue.h"
 #include "system/clock.h"
 
-namespace {
-
-// The player answers a last tick in well under a millisecond on a quiet machine; a busy one can
-// keep it from running for a few.
-constexpr int64_t kLongestWaitNs = 10000000;
-
-}  // namespace
-
 uint64_t TickStartSample(uint64_t tick, int sample_rate_hz) {
   return ScaleFloor(tick, static_cast<uint64_t>(sample_rate_hz) * kTimerPeriodsPerTick,
                     kTimerClockHz);
@@ -95,7 +87,7 @@ void ToneRenderer::RunClock(uint64_t end, size_t lookahead_samples) {
 
 void ToneRenderer::AwaitPlayer() {
   const int64_t start_ns = MonotonicNs();
-  if (sequencer_.AwaitStartAndTake(std::min(wait_budget_ns_, kLongestWaitNs))) Plan(tick_sample_);
+  if (sequencer_.AwaitStartAndTake(wait_budget_ns_)) Plan(tick_sample_);
   wait_budget_ns_ -= MonotonicNs() - start_ns;
 }
 
@@ -120,6 +112,11 @@ bool ToneRenderer::SoundFollows() const {
     const Planned& next = PlannedAt(1);
     return next.start_sample == PlannedAt(0).end_sample && next.frequency_hz > 0;
   }
+  // The clock has been to the part's end and found nothing there, after waiting for the player as
+  // long as it could: the sound ends (a part the player appends later joins it after the ramp).
+  if (tick_sample_ >= PlannedAt(0).end_sample) return false;
+  // Not there yet (a caller that renders without running ahead answers the player between two
+  // calls): what the queue holds comes next.
   const TonePart* next = queue_.Front();
   return next && next->Sounds();
 }

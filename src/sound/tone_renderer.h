@@ -10,10 +10,11 @@
 // appends then to be in the queue before the next buffer needs it. From silence the clock waits
 // for the samples, so a new note starts at the next tick of the buffer being rendered.
 //
-// Notes shorter than a buffer need more than one answer of the player per buffer. So when the
-// clock finds the queue empty as a part ends within the buffer, it may wait a little (within a
-// budget the caller gives, a fraction of the buffer's time) for the player to append and set it
-// going: the player, woken in the last tick, answers in well under a tick on a quiet machine.
+// Notes shorter than a buffer need more than one answer of the player per buffer, and a busy
+// machine can keep the player from running for several milliseconds. So when the clock finds the
+// queue empty as a part ends, it may wait (within a budget the caller gives: the time the samples
+// already handed to the device last) for the player to append and set it going. Whether a sound
+// ends with a ramp is decided only after that: a player that answers within the wait joins on.
 
 #include <array>
 #include <cstddef>

@@ -22,12 +22,14 @@
 
 #include "audio/sdl_tone_output.h"
 #include "audio/startup_tone_output.h"
+#include "busy_cores.h"
 #include "manual_tone_output.h"
 #include "rendering_tone_output.h"
 #include "sound/music_player.h"
 #include "sound/silent_tone_output.h"
 #include "sound/tone_queue.h"
 #include "sound/wait_until_silent.h"
+#include "sound_flaws.h"
 
 namespace {
 
@@ -37,14 +39,6 @@ void WaitForTheRenderedTail(const SdlToneOutput& output) {
   while (output.SamplesRendered() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-}
-
-std::vector<int16_t> ReadSamples(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
-  std::vector<int16_t> samples(bytes.size() / 2);
-  std::copy_n(bytes.data(), samples.size() * 2, reinterpret_cast<char*>(samples.data()));
-  return samples;
 }
 
 class DiskDriver : public ::testing::Test {
@@ -93,7 +87,7 @@ TEST_F(DiskDriver, CapturedSoundHasThePitchesAndLengthsOfTheString) {
     WaitForTheRenderedTail(*output);
   }  // closing the device finishes the file
   EXPECT_EQ(rate_hz, 48000);
-  const std::vector<int16_t> samples = ReadSamples(path_);
+  const std::vector<int16_t> samples = ReadRawSamples(path_);
 
   // The capture starts with the silence before the string; the first note starts from phase 0,
   // where the square's value is 0, so its first sample may be silent too.
@@ -145,14 +139,6 @@ TEST_F(DiskDriver, CapturedSoundHasThePitchesAndLengthsOfTheString) {
   }
 }
 
-// Trimmed of the silence before the first sound and after the last.
-std::vector<int16_t> FromFirstToLastSound(std::vector<int16_t> samples) {
-  samples.erase(samples.begin(),
-                std::find_if(samples.begin(), samples.end(), [](int16_t v) { return v != 0; }));
-  while (!samples.empty() && samples.back() == 0) samples.pop_back();
-  return samples;
-}
-
 // One cell at a time in the foreground, as playback sends them: notes in all three
 // articulations, dots, rests and cells that queue nothing. With 256-sample buffers the shortest
 // notes; with 4096 (85 ms) sixteenths, about two thirds of a buffer each. (Shorter notes need the
@@ -193,11 +179,75 @@ TEST_F(DiskDriver, ForegroundNotesJoinAsOnATickClockWithEveryBufferSize) {
       WaitUntilSilent(queue, *output);
       WaitForTheRenderedTail(*output);
     }
-    const std::vector<int16_t> captured = FromFirstToLastSound(ReadSamples(path_));
+    const std::vector<int16_t> captured = FromFirstToLastSound(ReadRawSamples(path_));
     ASSERT_EQ(captured.size(), expected.size()) << "silence was let in between parts";
     const auto differ = std::mismatch(captured.begin(), captured.end(), expected.begin());
     EXPECT_EQ(differ.first, captured.end())
         << "first differing sample " << (differ.first - captured.begin());
+  }
+}
+
+// The texts played one call each in the foreground, through the disk driver with buffers of
+// `buffer` samples and through the same renderer without a buffer (the song as meant): both
+// trimmed to their sound.
+struct Heard {
+  std::vector<int16_t> captured;
+  std::vector<int16_t> meant;
+};
+Heard PlayBothWays(const std::vector<std::string>& texts, const char* buffer,
+                   const std::string& path) {
+  Heard heard;
+  {
+    ToneQueue queue;
+    RenderingToneOutput output(queue, 48000);
+    MusicPlayer player(queue, output);
+    for (const std::string& text : texts) player.PlayMusicString(text);
+    output.RunUntilIdle();
+    heard.meant = FromFirstToLastSound(output.Samples());
+  }
+  setenv("SDL_AUDIO_SAMPLES", buffer, 1);
+  {
+    ToneQueue queue;
+    std::string error;
+    std::unique_ptr<SdlToneOutput> output = SdlToneOutput::Open(queue, {}, error);
+    unsetenv("SDL_AUDIO_SAMPLES");
+    EXPECT_TRUE(output) << error;
+    if (!output) return heard;
+    MusicPlayer player(queue, *output);
+    for (const std::string& text : texts) player.PlayMusicString(text);
+    WaitUntilSilent(queue, *output);
+    WaitForTheRenderedTail(*output);
+  }
+  heard.captured = FromFirstToLastSound(ReadRawSamples(path));
+  return heard;
+}
+
+// A legato song whose notes have no gap after them, with rests between some, and octave steps and
+// articulations that queue nothing between others, so the player has only a note's last tick to
+// answer. With every core busy, what is heard has a dip nowhere and every silence of its rest's
+// length.
+TEST_F(DiskDriver, UnderLoadLegatoJoinsStaySeamlessAndRestsKeepTheirLength) {
+  const char* const pattern[] = {"C", ">", "D.", "ML", "E",    "P64", "<",   "F",
+                                 "G", "<", ">",  "A",  "P32.", "B",   "N30", ">"};
+  std::vector<std::string> texts = {"MF O1 L4 T125", "T255 ML"};
+  for (int i = 0; i < 160; ++i) texts.push_back(pattern[i % std::size(pattern)]);
+  struct Case {
+    const char* buffer;
+    const char* length;
+  };
+  for (const Case& c : {Case{"1024", "L32"}, Case{"4096", "L16"}}) {
+    SCOPED_TRACE(std::string("buffer of ") + c.buffer);
+    texts[1] = std::string("T255 ML ") + c.length;
+    Heard heard;
+    {
+      const BusyCores busy;
+      heard = PlayBothWays(texts, c.buffer, path_);
+    }
+    const SoundFlaws flaws = FindFlaws(heard.captured, heard.meant);
+    EXPECT_TRUE(flaws.None()) << flaws.dips << " dips, " << flaws.silences << " silences ("
+                              << flaws.silent_samples << " samples), " << flaws.missing
+                              << " missing; first: " << flaws.first;
+    EXPECT_EQ(heard.captured.size(), heard.meant.size());
   }
 }
 

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "manual_tone_output.h"
@@ -14,6 +16,7 @@
 #include "sound/music_player.h"
 #include "sound/square_synth.h"
 #include "sound/tone_queue.h"
+#include "sound/tone_renderer.h"
 
 namespace {
 
@@ -148,6 +151,49 @@ TEST(Synth, LegatoNotesJoinWithoutADip) {
       EXPECT_GT(peak, kPeak * 0.9) << "join " << p << " window at " << window;
     }
   }
+}
+
+// Two notes rendered the way a sound card's callback renders them, 256 samples at a time with the
+// clock a buffer ahead, the second note appended by a player thread that is kept from running
+// for `late` after it is woken in the first note's last tick (a busy machine does that), or by
+// this thread before the first buffer when `late` is negative.
+std::vector<int16_t> TwoNotesWithAPlayer(std::chrono::milliseconds late, int64_t wait_budget_ns) {
+  constexpr size_t kBuffer = 256;
+  constexpr TonePart kFirst{TonePart::Kind::Note, 7, 262};
+  constexpr TonePart kSecond{TonePart::Kind::Note, 7, 330};
+  ToneQueue queue;
+  ToneRenderer renderer(queue, 48000);
+  queue.TryAppend(kFirst);
+  if (late.count() < 0) queue.TryAppend(kSecond);
+  renderer.Start();
+  std::thread player([&] {
+    if (late.count() < 0) return;
+    for (;;) {
+      const uint32_t seen = queue.Progress();
+      if (queue.LatestLastTick().count > 0) break;
+      queue.AwaitProgress(seen);
+    }
+    std::this_thread::sleep_for(late);
+    queue.TryAppend(kSecond);
+    renderer.Start();
+  });
+  std::vector<int16_t> samples(8 * kBuffer);
+  for (size_t at = 0; at < samples.size(); at += kBuffer) {
+    renderer.Render(samples.data() + at, kBuffer, kBuffer - 82, wait_budget_ns);
+  }
+  player.join();
+  return samples;
+}
+
+// A player that answers within the wait the renderer may spend joins on at full level and on
+// time, exactly as if its note had been queued at once: the end of a sound is decided only once
+// the wait is over, and the wait is the budget given, however long.
+TEST(Synth, PlayerLateWithinTheWaitJoinsAsIfOnTime) {
+  const std::vector<int16_t> on_time = TwoNotesWithAPlayer(std::chrono::milliseconds(-1), 0);
+  const std::vector<int16_t> late =
+      TwoNotesWithAPlayer(std::chrono::milliseconds(30), int64_t{500} * 1000000);
+  const auto differ = std::mismatch(late.begin(), late.end(), on_time.begin());
+  EXPECT_EQ(differ.first, late.end()) << "first differing sample " << (differ.first - late.begin());
 }
 
 }  // namespace
