@@ -16,6 +16,12 @@ TEST_PACKAGES := clang libclang-rt-14-dev libgtest-dev libgmock-dev libvterm-dev
 DEB_PACKAGES := debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils
 DEB_DIR ?= build-deb
 VERSION := $(shell sed -n 's/^project.lurutin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# The page: emscripten, the fonts it embeds unpacked; its tests: a browser, node and its npm.
+WEB_PACKAGES := emscripten cmake ninja-build console-setup-linux console-data
+WEB_TEST_PACKAGES := chromium nodejs
+WEB_BUILD_DIR := build-web
+# Debian's emscripten finds its JavaScript parser there, also under a node from elsewhere.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
 CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 # The project's own builds are the presets of CMakePresets.json: every test and benchmark, and
 # warnings are errors; the sanitizer and fuzz builds each in a tree of their own.
@@ -26,7 +32,8 @@ FUZZ_TEST_RUNS ?= 20000
 FUZZ_RUNS ?= 10000000
 FUZZ_MAX_LEN ?= 512
 
-.PHONY: deps test-deps deb-deps build build-tests run screenshots icons deb test test-plain test-sanitized test-thread \
+.PHONY: deps test-deps deb-deps build build-tests run screenshots icons deb web test-web \
+        web-test-deps install-npm bench-web test test-plain test-sanitized test-thread \
         test-fuzz build-fuzz fuzz bench install uninstall clean
 
 # $(call install-packages,LIST): installs those packages of LIST that are missing.
@@ -74,6 +81,32 @@ uninstall:
 	  echo "-- Removing: $$file"; rm -f "$$file"; \
 	done; rm -rf "$$scratch"
 
+# The page: one self-contained build-web/lurutin.html, opened from disk or any web server.
+web:
+	$(call install-packages,$(WEB_PACKAGES))
+	@mkdir -p $(WEB_BUILD_DIR)/fonts
+	@for font in Uni2-VGA8 cp865-8x8; do \
+	  gzip -dc /usr/share/consolefonts/$$font.psf.gz >$(WEB_BUILD_DIR)/fonts/$$font.psf.new && \
+	  mv $(WEB_BUILD_DIR)/fonts/$$font.psf.new $(WEB_BUILD_DIR)/fonts/$$font.psf || exit 1; \
+	done
+	@$(WEB_ENV) emcmake cmake -G Ninja -S src/web -B $(WEB_BUILD_DIR) >/dev/null
+	@$(WEB_ENV) cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
+
+# npm comes with some nodes and is a package of its own with Debian's.
+web-test-deps:
+	$(call install-packages,$(WEB_TEST_PACKAGES))
+	@command -v npm >/dev/null || { $(MAKE) --no-print-directory install-npm; }
+	@cd tests/web && npm ci --prefer-offline --no-audit --no-fund >/dev/null
+
+install-npm:
+	$(call install-packages,npm)
+
+# The core layers' unit tests under node, then the page in headless Chromium, against the
+# terminal program's own exports.
+test-web: web web-test-deps build
+	@ctest --test-dir $(WEB_BUILD_DIR) --output-on-failure -j$(JOBS)
+	@$(WEB_ENV) node --test tests/web/
+
 # The README's pictures of the window, drawn by the window's own code.
 screenshots: build-tests
 	@./$(BUILD_DIR)/lurutin_screenshots doc
@@ -101,7 +134,7 @@ deb: deb-deps
 
 # Every test; then all of them again under AddressSanitizer and UndefinedBehaviorSanitizer, the
 # threaded ones under ThreadSanitizer, and a short run of every fuzz target over its corpus.
-test: test-plain test-sanitized test-thread test-fuzz
+test: test-plain test-sanitized test-thread test-fuzz test-web
 
 test-plain: build-tests
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
@@ -141,8 +174,12 @@ fuzz: build-fuzz
 	  echo "$$t: $$(grep -o 'number_of_executed_units: [0-9]*' build-fuzz/$$t.log) executions, no finding"; \
 	done
 
-bench: build-tests
+bench: build-tests bench-web
 	@./$(BUILD_DIR)/lurutin_bench
 
+# The page's figures in headless Chromium.
+bench-web: web web-test-deps build
+	@$(WEB_ENV) node tests/web/bench.js
+
 clean:
-	rm -rf $(BUILD_DIR) build-release build-asan build-tsan build-fuzz $(DEB_DIR)
+	rm -rf $(BUILD_DIR) build-release build-asan build-tsan build-fuzz $(DEB_DIR) $(WEB_BUILD_DIR)

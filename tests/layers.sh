@@ -4,7 +4,7 @@
 # src/, one relative to the including file ("../app/main_menu.h"), either in quotes or in angle
 # brackets.
 # The layers, bottom first; a folder may include its own headers and those of any folder before it.
-LAYERS="system text sound sdl audio console terminal window song pages songfile playback editor app"
+LAYERS="system text sound sdl audio console terminal window song pages songfile playback editor app web"
 # Library headers, and the layers that may include them.
 LIBRARIES='
 SDL.h SDL_*.h SDL2/*                          : sdl audio window

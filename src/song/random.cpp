@@ -1,9 +1,11 @@
 #include "song/random.h"
 
-#include <bit>
+#include <cstring>
 
 void Random::SeedRandom(double value) {
-  const auto bits = std::bit_cast<uint64_t>(value);
+  uint64_t bits = 0;
+  static_assert(sizeof bits == sizeof value);
+  std::memcpy(&bits, &value, sizeof bits);
   const auto high = static_cast<uint32_t>(bits >> 48) & 0xFFFF;
   const auto next = static_cast<uint32_t>(bits >> 32) & 0xFFFF;
   state_ = (state_ & 0xFF) | ((high ^ next) << 8);

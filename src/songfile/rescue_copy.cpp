@@ -24,10 +24,14 @@ bool SongNeedsKeeping(const Program& program) {
          program.SongString != NewSongHeader(program.CellWidth);
 }
 
-std::string MusFileBytes(const Program& program) {
+std::string SongFileBytes(const Program& program, std::string_view file_kind) {
   MemoryWriter writer;
-  WriteSong(writer, program.SongString, ".mus", program.CellWidth);
+  WriteSong(writer, program.SongString, file_kind, program.CellWidth);
   return std::move(writer.bytes);
+}
+
+std::string MusFileBytes(const Program& program) {
+  return SongFileBytes(program, ".mus");
 }
 
 void UpdateRescueCopy(Program& program) {

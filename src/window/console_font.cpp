@@ -1,4 +1,5 @@
 #include "window/console_font.h"
+#include "window/gzip_file.h"
 
 #include <stdexcept>
 #include <string>

@@ -1,7 +1,5 @@
 #include "window/psf_font.h"
 
-#include <zlib.h>
-
 #include <stdexcept>
 
 namespace {
@@ -131,18 +129,4 @@ PsfFont ParsePsfFont(std::string_view data) {
     return font;
   }
   Fail("not a PSF font");
-}
-
-std::string ReadMaybeGzippedFile(const std::filesystem::path& path) {
-  // gzread passes a file that is not gzipped through unchanged.
-  gzFile file = gzopen(path.c_str(), "rb");
-  if (file == nullptr) Fail("cannot open " + path.string());
-  std::string data;
-  char buffer[16384];
-  int n = 0;
-  while ((n = gzread(file, buffer, sizeof buffer)) > 0) data.append(buffer, static_cast<size_t>(n));
-  const bool failed = n < 0;
-  gzclose(file);
-  if (failed) Fail("cannot read " + path.string());
-  return data;
 }

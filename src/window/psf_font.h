@@ -4,7 +4,6 @@
 // them, usually gzipped: the glyph bitmaps and, where the font has one, its Unicode table.
 
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
@@ -25,6 +24,3 @@ struct PsfFont {
 
 // Throws std::runtime_error for data that is not a whole PSF font.
 PsfFont ParsePsfFont(std::string_view data);
-
-// The file's bytes, gunzipped when it is gzipped; throws std::runtime_error when unreadable.
-std::string ReadMaybeGzippedFile(const std::filesystem::path& path);

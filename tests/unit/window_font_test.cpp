@@ -5,6 +5,7 @@
 
 #include "text/cp437.h"
 #include "window/console_font.h"
+#include "window/gzip_file.h"
 #include "window/psf_font.h"
 
 namespace {

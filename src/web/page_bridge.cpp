@@ -1,0 +1,70 @@
+#include "web/page_bridge.h"
+
+#include <emscripten.h>
+
+#include <string>
+
+#include "text/cp437.h"
+
+// clang-format off
+EM_ASYNC_JS(void, lurutin_sleep, (int timeout_ms), {
+  await new Promise((resolve) => {
+    const done = () => { clearTimeout(timer); Module.lurutinWake = null; resolve(); };
+    const timer = timeout_ms >= 0 ? setTimeout(done, timeout_ms) : 0;
+    Module.lurutinWake = done;
+  });
+});
+
+EM_JS(double, lurutin_now_ms, (), { return performance.now(); });
+
+EM_JS(void, lurutin_draw, (const uint8_t* rgba, int width, int height), {
+  const bytes = HEAPU8.slice(rgba, rgba + width * height * 4);
+  Module.lurutinDraw(new ImageData(new Uint8ClampedArray(bytes.buffer), width, height));
+});
+
+EM_JS(void, lurutin_title, (const char* utf8), { Module.lurutinTitle(UTF8ToString(utf8)); });
+
+EM_JS(void, lurutin_sync, (), { Module.lurutinSync(); });
+
+EM_JS(int, lurutin_open_audio, (int buffer_samples), {
+  return Module.lurutinOpenAudio(buffer_samples);
+});
+
+EM_JS(int, lurutin_audio_running, (), { return Module.lurutinAudioRunning() ? 1 : 0; });
+
+EM_JS(void, lurutin_park_audio, (int parked), { Module.lurutinParkAudio(parked !== 0); });
+// clang-format on
+
+void SleepUntilWoken(int timeout_ms) {
+  lurutin_sleep(timeout_ms);
+}
+
+double PageNowMs() {
+  return lurutin_now_ms();
+}
+
+void DrawCanvas(const uint8_t* rgba, int width, int height) {
+  lurutin_draw(rgba, width, height);
+}
+
+void SetPageTitle(std::string_view cp437_title) {
+  std::string utf8;
+  for (const char byte : cp437_title) AppendUtf8(utf8, Cp437ToUnicode(static_cast<uint8_t>(byte)));
+  lurutin_title(utf8.c_str());
+}
+
+void SyncStorageIfChanged() {
+  lurutin_sync();
+}
+
+int OpenPageAudio(int buffer_samples) {
+  return lurutin_open_audio(buffer_samples);
+}
+
+bool PageAudioRunning() {
+  return lurutin_audio_running() != 0;
+}
+
+void ParkPageAudio(bool parked) {
+  lurutin_park_audio(parked ? 1 : 0);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// The few things the C++ side asks of the page's script. Each waits, if at all, by giving the
+// browser its event loop back (-sASYNCIFY): keys, clicks and the audio callback run meanwhile.
+
+#include <cstdint>
+#include <string_view>
+
+// Sleeps up to `timeout_ms` (-1: no limit), or until WakePage is called: by a key, a click, or
+// the audio callback after it moved the tick clock.
+void SleepUntilWoken(int timeout_ms);
+// Milliseconds since the page began, with fractions.
+double PageNowMs();
+// Copies 640 x 400 RGBA pixels onto the canvas.
+void DrawCanvas(const uint8_t* rgba, int width, int height);
+void SetPageTitle(std::string_view cp437_title);
+// Writes the browser storage's copy of the song folder, if a file changed since the last time.
+void SyncStorageIfChanged();
+// Starts the audio graph: its sample rate, or 0 when the browser can make no sound.
+int OpenPageAudio(int buffer_samples);
+// The audio context is running and its callback connected: the first gesture has come and the
+// browser lets it sound.
+bool PageAudioRunning();
+// Disconnects the audio callback while nothing sounds, so that silence costs nothing, and
+// connects it again.
+void ParkPageAudio(bool parked);

@@ -1,0 +1,154 @@
+// The page's figures, each against a baseline measured in the same headless Chromium run:
+// load to the first drawn menu, key to frame, idle CPU, the page's size, and the samples of a
+// 600-cell pass against lurutin --wav.
+"use strict";
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const zlib = require("zlib");
+const { launch, openPage, waitForScreen, shows, type, kPage, kPageUrl } = require("./browser");
+const { nativeExport } = require("./native");
+const { wavSamples } = require("./wav");
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
+
+// A page that does the least a WebAssembly page can: compiles a module of one function, calls it
+// and draws one frame of the same size.
+const kHelloPage = `<!doctype html><canvas id=c width=640 height=400></canvas><script>
+const bytes = new Uint8Array([0,97,115,109,1,0,0,0,1,5,1,96,0,1,127,3,2,1,0,7,5,1,1,102,0,0,10,6,1,4,0,65,42,11]);
+WebAssembly.instantiate(bytes).then(({ instance }) => {
+  const context = document.getElementById("c").getContext("2d");
+  context.putImageData(new ImageData(640, 400), 0, 0);
+  window.helloValue = instance.exports.f();
+});
+</script>`;
+// A page that only draws the key it is given, a whole 640 x 400 frame each time.
+const kEchoPage = `<!doctype html><canvas id=screen width=640 height=400 tabindex=0></canvas><script>
+const canvas = document.getElementById("screen");
+const context = canvas.getContext("2d");
+const pixels = new Uint8ClampedArray(640 * 400 * 4);
+window.drawn = [];
+canvas.addEventListener("keydown", (event) => {
+  pixels.fill(event.key.charCodeAt(0) & 255);
+  context.putImageData(new ImageData(pixels, 640, 400), 0, 0);
+  window.drawn.push(performance.now());
+});
+</script>`;
+
+async function loadMs(browser, url, ready) {
+  const page = await browser.newPage();
+  const started = Date.now();
+  await page.goto(url);
+  await page.waitForFunction(ready, { timeout: 60000, polling: 5 });
+  const ms = Date.now() - started;
+  await page.close();
+  return ms;
+}
+
+// Milliseconds from a key event to the frame it brings, measured inside the page.
+async function keyToFrameMs(page, keys, drawnCount) {
+  return page.evaluate(async (keys, drawnCountText) => {
+    const drawnCount = new Function("return " + drawnCountText);
+    const canvas = document.getElementById("screen");
+    const times = [];
+    for (let i = 0; i < 40; ++i) {
+      const key = keys[i % keys.length];
+      const before = drawnCount();
+      const started = performance.now();
+      canvas.dispatchEvent(new KeyboardEvent("keydown", { key, code: key === "Escape" ? "Escape" : "Digit" + key,
+                                                          cancelable: true, bubbles: true }));
+      while (drawnCount() === before) await new Promise((resolve) => setTimeout(resolve, 0));
+      times.push(performance.now() - started);
+      await new Promise((resolve) => setTimeout(resolve, 30));
+    }
+    return times;
+  }, keys, drawnCount);
+}
+
+// Seconds the page's main thread was busy over `seconds` of doing nothing.
+async function busySeconds(page, seconds) {
+  const session = await page.createCDPSession();
+  await session.send("Performance.enable");
+  const task = async () => (await session.send("Performance.getMetrics")).metrics.find((m) => m.name === "TaskDuration").value;
+  const before = await task();
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  return (await task()) - before;
+}
+
+(async () => {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "lurutin-bench-"));
+  const hello = path.join(folder, "hello.html");
+  const echo = path.join(folder, "echo.html");
+  fs.writeFileSync(hello, kHelloPage);
+  fs.writeFileSync(echo, kEchoPage);
+  const browser = await launch();
+  const rows = [];
+  try {
+    const pageLoads = [];
+    const helloLoads = [];
+    for (let i = 0; i < 5; ++i) {
+      pageLoads.push(await loadMs(browser, kPageUrl, () => window.Module && Module.lurutinFrames > 0));
+      helloLoads.push(await loadMs(browser, "file://" + hello, () => window.helloValue === 42));
+    }
+    rows.push(["load to first drawn menu (median of 5, ms)", median(pageLoads), median(helloLoads)]);
+
+    const page = await openPage(browser);
+    await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
+    const keys = await keyToFrameMs(page, ["2", "Escape"], "Module.lurutinFrames");
+    const echoPage = await browser.newPage();
+    await echoPage.goto("file://" + echo);
+    const echoKeys = await keyToFrameMs(echoPage, ["2", "Escape"], "window.drawn.length");
+    rows.push(["key to frame, median (ms)", median(keys), median(echoKeys)]);
+    rows.push(["key to frame, p99 (ms)", percentile(keys, 0.99), percentile(echoKeys, 0.99)]);
+
+    await type(page, "1");
+    await waitForScreen(page, shows("599 nuottia"), "the editor");
+    const idle = await busySeconds(page, 10);
+    const blank = await browser.newPage();
+    await blank.goto("about:blank");
+    const blankIdle = await busySeconds(blank, 10);
+    rows.push(["CPU of an idle editor over 10 s (ms busy)", idle * 1000, blankIdle * 1000]);
+
+    const raw = fs.readFileSync(kPage);
+    rows.push(["page size, raw (KiB)", raw.length / 1024, kHelloPage.length / 1024]);
+    rows.push(["page size, gzip (KiB)", zlib.gzipSync(raw, { level: 9 }).length / 1024,
+               zlib.gzipSync(Buffer.from(kHelloPage), { level: 9 }).length / 1024]);
+
+    // 600 cells: the header and 599 short notes and rests, which join many parts per buffer.
+    const cells = ["C64  ", "E64  ", "G64  ", "P64  ", "D32  ", "F64  "];
+    let song = "T255 ";
+    for (let i = 0; i < 599; ++i) song += cells[i % cells.length];
+    const pass = wavSamples(nativeExport("--wav", Buffer.from(song + "\r\n", "latin1")));
+    const linked = await browser.createBrowserContext();
+    const player = await linked.newPage();
+    await player.goto(kPageUrl + "#laulu=" + encodeURIComponent(song).replace(/%20/g, "%20"));
+    await player.waitForFunction(() => window.Module && Module.lurutinFrames > 0, { timeout: 60000 });
+    await waitForScreen(player, shows("4. Lopeta"), "the editor with the song");
+    await player.evaluate(() => { Module.lurutinRecording = []; });
+    await type(player, "q");
+    await player.waitForFunction((n) => Module.lurutinRecording.reduce((sum, b) => sum + b.length, 0) > n,
+                                 { timeout: 120000, polling: 200 }, pass.length * 1.2);
+    const heard = Int16Array.from(await player.evaluate(() => {
+      const all = [];
+      for (const buffer of Module.lurutinRecording) for (const f of buffer) all.push(Math.round(f * 32768));
+      return all;
+    }));
+    await type(player, "x");
+    const heardFirst = heard.findIndex((s) => s !== 0);
+    const passFirst = pass.findIndex((s) => s !== 0);
+    let differing = 0;
+    for (let i = passFirst; i < pass.length; ++i) if (heard[heardFirst - passFirst + i] !== pass[i]) ++differing;
+    rows.push(["600-cell pass: samples differing from --wav (count)", differing, 0]);
+    await linked.close();
+  } finally {
+    await browser.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+  console.log("| page figure | page | baseline | ratio |");
+  console.log("|---|---:|---:|---:|");
+  for (const [name, value, baseline] of rows) {
+    const ratio = baseline ? (value / baseline).toFixed(2) : "-";
+    console.log(`| ${name} | ${value.toFixed(1)} | ${baseline.toFixed(1)} | ${ratio} |`);
+  }
+})().catch((error) => { console.error(error); process.exit(1); });

@@ -1,0 +1,187 @@
+// Headless Chromium over the real page, and reading its screen back from the canvas pixels
+// through the font the page drew with.
+"use strict";
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const puppeteer = require("puppeteer-core");
+
+const kRoot = path.resolve(__dirname, "../..");
+const kPage = process.env.LURUTIN_PAGE || path.join(kRoot, "build-web/lurutin.html");
+const kPageUrl = "file://" + kPage;
+
+// Chromium from the LURUTIN_CHROMIUM setting, else the first of its usual names on PATH.
+function findChromium() {
+  if (process.env.LURUTIN_CHROMIUM) return process.env.LURUTIN_CHROMIUM;
+  const names = ["chromium", "chromium-browser", "google-chrome", "google-chrome-stable"];
+  for (const dir of (process.env.PATH || "").split(path.delimiter)) {
+    for (const name of names) {
+      const candidate = path.join(dir, name);
+      try {
+        fs.accessSync(candidate, fs.constants.X_OK);
+        return candidate;
+      } catch (error) { /* not here */ }
+    }
+  }
+  throw new Error("no Chromium found: install it or name it in LURUTIN_CHROMIUM");
+}
+
+// A browser of its own, with an empty profile that goes with it.
+async function launch() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "lurutin-web-"));
+  const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync",
+                "--autoplay-policy=no-user-gesture-required", "--user-data-dir=" + profile,
+                "--allow-file-access-from-files"];
+  // Chromium's sandbox refuses to run as root.
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
+                                           protocolTimeout: 120000 });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// Opens the page (with a fragment, if given) and waits for its first drawn frame.
+async function openPage(browser, fragment = "") {
+  const page = await browser.newPage();
+  page.lurutinErrors = [];
+  page.on("pageerror", (error) => page.lurutinErrors.push(String(error)));
+  await page.goto(kPageUrl + fragment);
+  await page.waitForFunction(() => window.Module && Module.lurutinFrames > 0, { timeout: 60000 });
+  return page;
+}
+
+// The screen as 50 rows of 80 code page 437 bytes (as char codes 0-255), with each cell's
+// foreground and background colours as 0xRRGGBB.
+async function readScreen(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const pixels = canvas.getContext("2d").getImageData(0, 0, 640, 400).data;
+    if (!window.lurutinGlyphMasks) {
+      const pointer = Module._lurutin_glyph_table();
+      const table = HEAPU8.slice(pointer, pointer + 256 * 8);
+      const masks = new Map();
+      // Printable ASCII first, so that a glyph two bytes share reads as the plain character.
+      const order = [];
+      for (let c = 32; c < 127; ++c) order.push(c);
+      for (let c = 0; c < 256; ++c) if (c < 32 || c >= 127) order.push(c);
+      for (const rows of [8, 6]) {
+        for (const c of order) {
+          const key = rows + ":" + Array.from(table.subarray(c * 8, c * 8 + rows)).join(",");
+          if (!masks.has(key)) masks.set(key, c);
+        }
+      }
+      window.lurutinGlyphMasks = masks;
+    }
+    const masks = window.lurutinGlyphMasks;
+    const rgb = (x, y) => {
+      const at = (y * 640 + x) * 4;
+      return (pixels[at] << 16) | (pixels[at + 1] << 8) | pixels[at + 2];
+    };
+    const rows = [];
+    const colours = [];
+    for (let row = 0; row < 50; ++row) {
+      let text = "";
+      const rowColours = [];
+      for (let column = 0; column < 80; ++column) {
+        const x0 = column * 8;
+        const y0 = row * 8;
+        const paper = rgb(x0 + 7, y0);
+        let ink = paper;
+        for (let y = 0; y < 8 && ink === paper; ++y) {
+          for (let x = 0; x < 8; ++x) if (rgb(x0 + x, y0 + y) !== paper) { ink = rgb(x0 + x, y0 + y); break; }
+        }
+        const maskOf = (colour, rows) => {
+          const bytes = [];
+          for (let y = 0; y < rows; ++y) {
+            let bits = 0;
+            for (let x = 0; x < 8; ++x) if (rgb(x0 + x, y0 + y) === colour) bits |= 0x80 >> x;
+            bytes.push(bits);
+          }
+          return bytes.join(",");
+        };
+        let character = 32;
+        if (ink !== paper) {
+          // Either colour may be the ink; the cursor's underline covers the two bottom rows.
+          const found = [["8:", ink], ["8:", paper], ["6:", ink], ["6:", paper]].find(([rows, colour]) =>
+              masks.has(rows + maskOf(colour, parseInt(rows, 10))));
+          if (found) {
+            const rowsUsed = parseInt(found[0], 10);
+            character = masks.get(found[0] + maskOf(found[1], rowsUsed));
+            if (found[1] === paper) [ink, paper] = [paper, ink];
+          } else {
+            character = -1;
+          }
+        }
+        text += character < 0 ? "\u0000" : String.fromCharCode(character);
+        rowColours.push({ ink, paper });
+      }
+      rows.push(text);
+      colours.push(rowColours);
+    }
+    return { rows, colours };
+  });
+}
+
+// The page's text of the screen, its rows right-trimmed, for messages.
+function screenText(screen) {
+  return screen.rows.map((row) => row.replace(/\s+$/, "")).join("\n");
+}
+
+// Waits until `predicate(screen)` holds of the screen the page shows, reading it again after
+// every frame drawn; the screen it waits for stays until the test types again.
+async function waitForScreen(page, predicate, what, timeoutMs = 20000) {
+  const deadline = Date.now() + timeoutMs;
+  let screen = await readScreen(page);
+  while (!predicate(screen)) {
+    if (Date.now() > deadline) {
+      throw new Error("the screen never showed " + what + "; it shows:\n" + screenText(screen));
+    }
+    const frames = await page.evaluate(() => Module.lurutinFrames);
+    await page.waitForFunction((seen) => Module.lurutinFrames !== seen,
+                               { timeout: Math.max(1, deadline - Date.now()), polling: 20 }, frames)
+      .catch(() => {});
+    screen = await readScreen(page);
+  }
+  return screen;
+}
+
+const shows = (text) => (screen) => screen.rows.some((row) => row.includes(text));
+
+// Types a key by its DOM name, as a user does: down and up through the DevTools input path.
+async function press(page, key, text) {
+  const session = page.lurutinSession || (page.lurutinSession = await page.createCDPSession());
+  const event = { key, code: codeOf(key), windowsVirtualKeyCode: virtualKeyOf(key) };
+  if (text !== undefined) Object.assign(event, { text, unmodifiedText: text });
+  await session.send("Input.dispatchKeyEvent", { type: text !== undefined ? "keyDown" : "rawKeyDown", ...event });
+  await session.send("Input.dispatchKeyEvent", { type: "keyUp", ...event });
+}
+
+function codeOf(key) {
+  if (/^[a-z]$/i.test(key)) return "Key" + key.toUpperCase();
+  if (/^[0-9]$/.test(key)) return "Digit" + key;
+  return key.length === 1 ? "" : key;
+}
+
+function virtualKeyOf(key) {
+  const named = { Enter: 13, Escape: 27, Backspace: 8, Tab: 9, ArrowLeft: 37, ArrowUp: 38,
+                  ArrowRight: 39, ArrowDown: 40, F1: 112, Home: 36, End: 35, Delete: 46, " ": 32 };
+  if (named[key] !== undefined) return named[key];
+  if (/^[a-z0-9]$/i.test(key)) return key.toUpperCase().charCodeAt(0);
+  return 0;
+}
+
+// Types text: each character a key of its own, with its text.
+async function type(page, text) {
+  for (const character of text) {
+    if (character === "\r") await press(page, "Enter", "\r");
+    else await press(page, character, character);
+  }
+}
+
+module.exports = { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type,
+                   kRoot, kPage, kPageUrl };

@@ -1,0 +1,97 @@
+// The menu, the help page and the editor on the canvas, through the page's key events.
+"use strict";
+const test = require("node:test");
+const assert = require("node:assert");
+const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type } = require("./browser");
+
+const kVgaGreen = 0x00aa00;
+const kCount = (n) => n + " nuottia j\x84ljell\x84";
+
+test("the canvas shows the menu, the help page and the editor, and keys reach the program", async (t) => {
+  const browser = await launch();
+  t.after(() => browser.close());
+  const page = await openPage(browser);
+
+  const menu = await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
+  assert.match(menu.rows[1], /^\s+\*\*\* LURUTIN \*\*\*/, screenText(menu));
+  assert.ok(menu.rows.some((row) => row.startsWith("1. Aloita musiikin tekeminen")), screenText(menu));
+  assert.strictEqual(await page.title(), "Lurutin");
+  // The canvas keeps one pixel a text-mode pixel, and has the focus the keys need.
+  assert.deepStrictEqual(await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    return [canvas.width, canvas.height, document.activeElement === canvas];
+  }), [640, 400, true]);
+
+  await type(page, "2");
+  await waitForScreen(page, shows("A-G ..... Soittaa nuotteja"), "the help page");
+  await press(page, "Escape");
+  await waitForScreen(page, shows("4. Lopeta"), "the menu after the help page");
+
+  await type(page, "1");
+  const editor = await waitForScreen(page, shows(kCount(599)), "the editor");
+  assert.strictEqual(editor.rows[0].trimEnd(), "T125");
+  assert.strictEqual(editor.colours[0][0].ink, kVgaGreen);
+  // Octave steps, typed notes and the backspace that takes the last one off again.
+  await type(page, "+-c");
+  await waitForScreen(page, (s) => s.rows[0].startsWith("T125 >    <    C") &&
+                                    s.rows.some((row) => row.includes(kCount(596))), "three cells");
+  await press(page, "Backspace");
+  const back = await waitForScreen(page, (s) => s.rows[0].trimEnd() === "T125 >    <",
+                                   "the note taken off");
+  assert.ok(back.rows.some((row) => row.includes(kCount(597))), screenText(back));
+  assert.deepStrictEqual(page.lurutinErrors, []);
+});
+
+test("keys the program uses do not act on the page; F11 and F12 stay the browser's", async (t) => {
+  const browser = await launch();
+  t.after(() => browser.close());
+  const page = await openPage(browser);
+  await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
+  // Whether the browser's default action was kept from each key, as the page's handler left it.
+  const prevented = await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const cases = [["Backspace", "Backspace", {}], ["Tab", "Tab", {}], ["F1", "F1", {}],
+                   ["ArrowDown", "ArrowDown", {}], ["r", "KeyR", { ctrlKey: true }],
+                   ["Shift", "ShiftLeft", { shiftKey: true }], ["F11", "F11", {}], ["F12", "F12", {}]];
+    return cases.map(([key, code, modifiers]) => {
+      const event = new KeyboardEvent("keydown", { key, code, cancelable: true, bubbles: true, ...modifiers });
+      canvas.dispatchEvent(event);
+      return key + (modifiers.ctrlKey ? "+Ctrl" : "") + ":" + event.defaultPrevented;
+    });
+  });
+  assert.deepStrictEqual(prevented, ["Backspace:true", "Tab:true", "F1:true", "ArrowDown:true",
+                                     "r+Ctrl:true", "Shift:true", "F11:false", "F12:false"]);
+});
+
+test("the page draws only on a change and for the cursor's blink", async (t) => {
+  const browser = await launch();
+  t.after(() => browser.close());
+  const page = await openPage(browser);
+  await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
+  const frames = () => page.evaluate(() => Module.lurutinFrames);
+  // The menu shows no cursor and nothing blinks: a second goes by without a frame.
+  const menuFrames = await frames();
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  assert.strictEqual(await frames(), menuFrames);
+  // The save dialogue's cursor blinks: frames come by themselves, each picture with the cursor
+  // drawn or not, in turn.
+  await type(page, "12");
+  await waitForScreen(page, shows("Anna tiedoston nimi:"), "the name prompt");
+  // The picture as its lit pixels of row 1's bottom two pixel rows, where the cursor is drawn.
+  const cursorRows = () => page.evaluate(() => {
+    const pixels = document.getElementById("screen").getContext("2d").getImageData(0, 6, 640, 2).data;
+    let lit = "";
+    for (let i = 0; i < pixels.length; i += 4) lit += pixels[i + 1] > 0 ? "1" : "0";
+    return lit;
+  });
+  const text = screenText(await readScreen(page));
+  const seen = new Set();
+  const started = await frames();
+  for (let i = 0; i < 40 && seen.size < 2; ++i) {
+    await page.waitForFunction((n) => Module.lurutinFrames > n, { timeout: 20000 }, await frames());
+    seen.add(await cursorRows());
+  }
+  assert.ok((await frames()) > started);
+  assert.strictEqual(seen.size, 2, "the cursor's rows never changed with the frames");
+  assert.strictEqual(screenText(await readScreen(page)), text);
+});
