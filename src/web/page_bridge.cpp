@@ -22,6 +22,8 @@ EM_JS(void, lurutin_draw, (const uint8_t* rgba, int width, int height), {
   Module.lurutinDraw(new ImageData(new Uint8ClampedArray(bytes.buffer), width, height));
 });
 
+EM_JS(void, lurutin_flash, (int ms), { Module.lurutinFlash(ms); });
+
 EM_JS(void, lurutin_title, (const char* utf8), { Module.lurutinTitle(UTF8ToString(utf8)); });
 
 EM_JS(void, lurutin_sync, (), { Module.lurutinSync(); });
@@ -45,6 +47,10 @@ double PageNowMs() {
 
 void DrawCanvas(const uint8_t* rgba, int width, int height) {
   lurutin_draw(rgba, width, height);
+}
+
+void StartPageFlash(int ms) {
+  lurutin_flash(ms);
 }
 
 void SetPageTitle(std::string_view cp437_title) {

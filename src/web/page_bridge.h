@@ -13,6 +13,9 @@ void SleepUntilWoken(int timeout_ms);
 double PageNowMs();
 // Copies 640 x 400 RGBA pixels onto the canvas.
 void DrawCanvas(const uint8_t* rgba, int width, int height);
+// Has the page call lurutin_flash_over once `ms` have passed since the last call of this; its
+// only timer while nothing else happens.
+void StartPageFlash(int ms);
 void SetPageTitle(std::string_view cp437_title);
 // Writes the browser storage's copy of the song folder, if a file changed since the last time.
 void SyncStorageIfChanged();

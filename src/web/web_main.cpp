@@ -178,6 +178,11 @@ EMSCRIPTEN_KEEPALIVE int lurutin_key(const char* key, const char* code, int modi
   return taken ? 1 : 0;
 }
 
+// The page's timer: the bell's flash is over.
+EMSCRIPTEN_KEEPALIVE void lurutin_flash_over() {
+  if (g_terminal != nullptr) g_terminal->EndFlash();
+}
+
 EMSCRIPTEN_KEEPALIVE const float* lurutin_audio_fill(int count) {
   return g_output ? g_output->Fill(count) : nullptr;
 }

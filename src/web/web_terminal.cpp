@@ -26,6 +26,7 @@ void WebTerminal::Draw() {
   const auto elapsed_ms = static_cast<int64_t>(PageNowMs() - blink_start_ms_);
   drawn_phase_ = BlinkPhaseAt(elapsed_ms);
   DrawPicture(screen_, font_, cursor_, drawn_phase_, picture_);
+  if (flashing_) ReverseColours(picture_);
   rgba_.resize(picture_.size() * 4);
   for (size_t i = 0; i < picture_.size(); ++i) {
     rgba_[i * 4] = static_cast<char>(picture_[i] >> 16);
@@ -35,6 +36,17 @@ void WebTerminal::Draw() {
   }
   DrawCanvas(reinterpret_cast<const uint8_t*>(rgba_.data()), kPictureWidth, kPictureHeight);
   drawn_ = true;
+}
+
+void WebTerminal::Beep() {
+  flashing_ = true;
+  if (drawn_) Draw();
+  StartPageFlash(kBellFlashMs);
+}
+
+void WebTerminal::EndFlash() {
+  flashing_ = false;
+  if (drawn_) Draw();
 }
 
 InputEvent WebTerminal::ReadEvent(int timeout_ms) {

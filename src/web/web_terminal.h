@@ -2,7 +2,8 @@
 
 // The page's Terminal: the screen drawn on a 640 x 400 canvas with the window's glyphs, palette
 // and blink clock; keys from the page's key events. It draws only when the picture changes: on
-// Present and at the blink's changes while the program waits for a key.
+// Present, at the blink's changes while the program waits for a key, and as the bell's flash
+// starts and ends.
 
 #include <deque>
 #include <string>
@@ -23,7 +24,10 @@ class WebTerminal final : public Terminal {
   InputEvent ReadEvent(int timeout_ms) override;
   TerminalSize Size() override { return {kScreenColumns, kScreenRows}; }
   void RequestSize(TerminalSize) override {}
-  void Beep() override {}
+  // The bell is seen, as in the window: the picture in reverse colours until the page's timer
+  // calls EndFlash.
+  void Beep() override;
+  void EndFlash();
 
   // From the page's key handler: queues what the key means; false when the program has no use
   // for it and the browser may act on it.
@@ -39,6 +43,7 @@ class WebTerminal final : public Terminal {
   double blink_start_ms_;
   BlinkPhase drawn_phase_;
   bool drawn_ = false;
+  bool flashing_ = false;
   Picture picture_;
   std::string rgba_;
   std::deque<InputEvent> events_;

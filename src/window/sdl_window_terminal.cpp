@@ -30,8 +30,6 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kTitle = "Lurutin";
 constexpr int kMinimumWidth = 160;
 constexpr int kMinimumHeight = 120;
-// The visible bell: the picture in reverse colours for about as long as a terminal flashes.
-constexpr int64_t kFlashMs = 100;
 // The pixel format the scaler writes: 0xRRGGBB in 32 bits.
 constexpr Uint32 kScalerFormat = SDL_PIXELFORMAT_RGB888;
 
@@ -177,9 +175,7 @@ void SdlWindowTerminal::State::FitToWindow() {
 
 void SdlWindowTerminal::State::Repaint(bool everything) {
   DrawPicture(shown, font, cursor, phase, drawn);
-  if (flash_until) {
-    for (uint32_t& pixel : drawn) pixel ^= 0xFFFFFF;
-  }
+  if (flash_until) ReverseColours(drawn);
   PixelRect area{0, 0, scaler->WindowWidth(), scaler->WindowHeight()};
   if (!everything) {
     const PixelRect changed = ChangedArea(picture, drawn);
@@ -383,7 +379,7 @@ void SdlWindowTerminal::Beep() {
   // SDL gives a window no bell, and the sound device plays the music only: the bell is seen.
   State& s = *state_;
   const bool showing = s.flash_until.has_value();
-  s.flash_until = s.ElapsedMs() + kFlashMs;
+  s.flash_until = s.ElapsedMs() + kBellFlashMs;
   if (!showing) s.Repaint(false);
 }
 

@@ -42,6 +42,10 @@ void DrawPicture(const Framebuffer& screen, const ConsoleFont& font, TextCursor 
   }
 }
 
+void ReverseColours(Picture& picture) {
+  for (uint32_t& pixel : picture) pixel ^= 0xFFFFFF;
+}
+
 bool ScreenBlinks(const Framebuffer& screen, TextCursor cursor) {
   return cursor.visible || std::any_of(screen.cells.begin(), screen.cells.end(), Blinks);
 }

@@ -29,5 +29,9 @@ using Picture = std::vector<uint32_t>;  // kPictureWidth * kPictureHeight
 void DrawPicture(const Framebuffer& screen, const ConsoleFont& font, TextCursor cursor,
                  BlinkPhase phase, Picture& picture);
 
+// The visible bell: the picture in reverse colours for about as long as a terminal flashes.
+inline constexpr int kBellFlashMs = 100;
+void ReverseColours(Picture& picture);
+
 // Whether anything on this screen changes with the blink phase.
 bool ScreenBlinks(const Framebuffer& screen, TextCursor cursor);
