@@ -102,8 +102,10 @@ install-npm:
 	$(call install-packages,npm)
 
 # The core layers' unit tests under node, then the page in headless Chromium, against the
-# terminal program's own exports.
-test-web: web web-test-deps build
+# terminal program's own exports and the window's own pictures.
+test-web: web web-test-deps test-deps
+	@cmake --preset default -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target lurutin lurutin_picture
 	@ctest --test-dir $(WEB_BUILD_DIR) --output-on-failure -j$(JOBS)
 	@$(WEB_ENV) node --test tests/web/
 
