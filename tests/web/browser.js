@@ -183,5 +183,16 @@ async function type(page, text) {
   }
 }
 
+// The editor's count of free cells, as the screen spells it.
+const notesLeft = (n) => n + " nuottia j\x84ljell\x84";
+
+// From the page's first menu into a new song's editor.
+async function startEditor(page) {
+  await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
+  await type(page, "1");
+  await waitForScreen(page, shows(notesLeft(599)), "the editor");
+}
+
 module.exports = { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type,
+                   notesLeft, startEditor,
                    kRoot, kPage, kPageUrl };

@@ -3,19 +3,12 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { launch, openPage, waitForScreen, screenText, shows, press, type } = require("./browser");
+const { launch, openPage, waitForScreen, screenText, shows, press, type, notesLeft, startEditor } = require("./browser");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { nativeExport } = require("./native");
 
-const kCount = (n) => n + " nuottia j\x84ljell\x84";
-
-async function startEditor(page) {
-  await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
-  await type(page, "1");
-  await waitForScreen(page, shows(kCount(599)), "the editor");
-}
 
 // A file of the page's storage, as bytes; null when there is none.
 async function storedFile(page, name) {
@@ -85,7 +78,7 @@ test("a pass downloaded as WAV or MIDI is what the terminal program exports", as
   const page = await openPage(browser);
   await startEditor(page);
   await type(page, "cdefg+c-.a");
-  await waitForScreen(page, shows(kCount(590)), "the notes typed");
+  await waitForScreen(page, shows(notesLeft(590)), "the notes typed");
   const song = await handedOut(page, ".mus");
   const cases = [["wav", "--wav"], ["midi", "--midi"]];
   for (const [kind, option] of cases) {
@@ -129,6 +122,6 @@ test("a song file opened from the user's disk lands in storage and opens in the 
   assert.deepStrictEqual(await storedFile(page, "s\u00e4vel.bas"), fs.readFileSync(file));
   // The editor goes on from it as from a song opened with its own "3".
   await type(page, "c");
-  await waitForScreen(page, (s) => s.rows[0].trimEnd() === "T200 A4   B4   C4" && shows(kCount(596))(s),
+  await waitForScreen(page, (s) => s.rows[0].trimEnd() === "T200 A4   B4   C4" && shows(notesLeft(596))(s),
                       "a note more");
 });

@@ -7,10 +7,9 @@ const { execFileSync } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type, kRoot } = require("./browser");
+const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type, kRoot, notesLeft, startEditor } = require("./browser");
 
 const kPictureTool = process.env.LURUTIN_PICTURE_TOOL || path.join(kRoot, "build/lurutin_picture");
-const kCount = (n) => n + " nuottia j\x84ljell\x84";
 const kPictureBytes = 640 * 400 * 4;
 
 // The window's four pictures (one for each blink phase) of the screen the program shows after
@@ -65,12 +64,6 @@ async function waitForPicture(page, pictures, what, timeoutMs = 20000) {
   }
 }
 
-// The editor, as from the menu.
-async function startEditor(page) {
-  await type(page, "1");
-  await waitForScreen(page, shows(kCount(599)), "the editor");
-}
-
 // Sessions of steps, each from a page just opened: the keys the page gets, what shows they took
 // effect, and the keys that bring the window's drawing to the same screen (the keys after the
 // menu typed once it waits for them).
@@ -79,7 +72,7 @@ const kSessions = [
     { what: "the menu", keys: async () => {}, shown: shows("*** LURUTIN ***"), script: "" },
     { what: "the editor with three notes",
       keys: async (page) => { await startEditor(page); await type(page, "cde"); },
-      shown: shows(kCount(596)), script: "<wait>1cde" },
+      shown: shows(notesLeft(596)), script: "<wait>1cde" },
     { what: "the highlight after a pass", keys: (page) => type(page, "q"),
       shown: (s) => s.rows[0].startsWith("T125 C4   D4   E4"), script: "<wait>1cdeq" },
   ],

@@ -2,10 +2,9 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type } = require("./browser");
+const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type, notesLeft } = require("./browser");
 
 const kVgaGreen = 0x00aa00;
-const kCount = (n) => n + " nuottia j\x84ljell\x84";
 
 test("the canvas shows the menu, the help page and the editor, and keys reach the program", async (t) => {
   const browser = await launch();
@@ -28,17 +27,17 @@ test("the canvas shows the menu, the help page and the editor, and keys reach th
   await waitForScreen(page, shows("4. Lopeta"), "the menu after the help page");
 
   await type(page, "1");
-  const editor = await waitForScreen(page, shows(kCount(599)), "the editor");
+  const editor = await waitForScreen(page, shows(notesLeft(599)), "the editor");
   assert.strictEqual(editor.rows[0].trimEnd(), "T125");
   assert.strictEqual(editor.colours[0][0].ink, kVgaGreen);
   // Octave steps, typed notes and the backspace that takes the last one off again.
   await type(page, "+-c");
   await waitForScreen(page, (s) => s.rows[0].startsWith("T125 >    <    C") &&
-                                    s.rows.some((row) => row.includes(kCount(596))), "three cells");
+                                    s.rows.some((row) => row.includes(notesLeft(596))), "three cells");
   await press(page, "Backspace");
   const back = await waitForScreen(page, (s) => s.rows[0].trimEnd() === "T125 >    <",
                                    "the note taken off");
-  assert.ok(back.rows.some((row) => row.includes(kCount(597))), screenText(back));
+  assert.ok(back.rows.some((row) => row.includes(notesLeft(597))), screenText(back));
   assert.deepStrictEqual(page.lurutinErrors, []);
 });
 

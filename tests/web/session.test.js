@@ -3,15 +3,8 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type } = require("./browser");
+const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type, notesLeft, startEditor } = require("./browser");
 
-const kCount = (n) => n + " nuottia j\x84ljell\x84";
-
-async function startEditor(page) {
-  await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
-  await type(page, "1");
-  await waitForScreen(page, shows(kCount(599)), "the editor");
-}
 
 test("a shared link holds the song and opens the editor with it", async (t) => {
   const browser = await launch();
@@ -32,7 +25,7 @@ test("a shared link holds the song and opens the editor with it", async (t) => {
                                    shows("4. Lopeta")(s), "the editor with the linked song");
   await type(other, "f");
   await waitForScreen(other, (s) => s.rows[0].trimEnd() === "T125 C4   D4   >    E4   F4" &&
-                                   shows(kCount(594))(s), "a note more");
+                                   shows(notesLeft(594))(s), "a note more");
   // The fragment is gone once read: a reload is the rescue's to handle, not the link's.
   assert.strictEqual(await other.evaluate(() => location.hash), "");
   await context.close();
@@ -44,7 +37,7 @@ test("an unsaved song is kept when the tab closes and is in storage as pelastus.
   let page = await openPage(browser);
   await startEditor(page);
   await type(page, "gab");
-  await waitForScreen(page, shows(kCount(596)), "three notes");
+  await waitForScreen(page, shows(notesLeft(596)), "three notes");
   await page.close({ runBeforeUnload: true });
   page = await openPage(browser);
   await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
@@ -71,7 +64,7 @@ test("the program's end keeps the last screen; a key or the button starts it aga
      async () => { await page.click("#restart"); }],
     ["4 in the editor, then a key", async () => {
       await type(page, "1");
-      await waitForScreen(page, shows(kCount(599)), "the editor");
+      await waitForScreen(page, shows(notesLeft(599)), "the editor");
       await type(page, "4");
     }, "2. Tallenna", async () => { await press(page, "Enter", "\r"); }],
   ];
@@ -96,7 +89,7 @@ test("an error that ends the program keeps the song as pelastus.mus in storage",
   const page = await openPage(browser);
   await startEditor(page);
   await type(page, "ce");
-  await waitForScreen(page, shows(kCount(597)), "two notes");
+  await waitForScreen(page, shows(notesLeft(597)), "two notes");
   // A name that is no file, then no name at all: error 64, raised and caught through the trap.
   await type(page, "3");
   await waitForScreen(page, shows("Anna tiedoston nimi:"), "the open prompt");

@@ -3,11 +3,10 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type } = require("./browser");
+const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type, notesLeft, startEditor } = require("./browser");
 const { nativeExport } = require("./native");
 const { wavSamples } = require("./wav");
 
-const kCount = (n) => n + " nuottia j\x84ljell\x84";
 const kVgaRed = 0xaa0000;
 
 // Where in `heard` the most of `pass` (from its first sound on) stands, and how far it agrees.
@@ -30,11 +29,9 @@ test("playback lights each note in turn, forwards and backwards, and any key sto
   const browser = await launch();
   t.after(() => browser.close());
   const page = await openPage(browser);
-  await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
-  await type(page, "1");
-  await waitForScreen(page, shows(kCount(599)), "the editor");
+  await startEditor(page);
   await type(page, "cdefgab");
-  await waitForScreen(page, shows(kCount(592)), "seven notes");
+  await waitForScreen(page, shows(notesLeft(592)), "seven notes");
   const cases = [["q", [5, 10, 15, 20, 25, 30, 35]], ["w", [35, 30, 25, 20, 15, 10, 5]]];
   for (const [key, order] of cases) {
     await type(page, key);
@@ -52,12 +49,10 @@ test("a pass the page plays is sample for sample what lurutin --wav renders", as
   const browser = await launch();
   t.after(() => browser.close());
   const typing = await openPage(browser);
-  await waitForScreen(typing, shows("*** LURUTIN ***"), "the menu");
-  await type(typing, "1");
-  await waitForScreen(typing, shows(kCount(599)), "the editor");
+  await startEditor(typing);
   // Notes, octave steps, a rest and a longer note: parts of several lengths joined.
   await type(typing, "cd+e-p.ga");
-  await waitForScreen(typing, shows(kCount(591)), "the song");
+  await waitForScreen(typing, shows(notesLeft(591)), "the song");
   const song = Buffer.from(await typing.evaluate(() => Array.from(Module.lurutinHandedOut(".mus"))));
   const link = await typing.evaluate(() => location.href + "#laulu=" +
       Module.encodeSong(Array.from(Module.lurutinHandedOut("song"), (b) => String.fromCharCode(b)).join("")));
@@ -103,9 +98,9 @@ test("without Web Audio the title says so, and playback keeps time on the silent
   assert.strictEqual(await page.title(), "Lurutin (ei \u00e4\u00e4nt\u00e4)");
   assert.strictEqual(await page.$eval("#notice", (n) => n.hidden), false);
   await type(page, "1");
-  await waitForScreen(page, shows(kCount(599)), "the editor");
+  await waitForScreen(page, shows(notesLeft(599)), "the editor");
   await type(page, "cdefgab");
-  await waitForScreen(page, shows(kCount(592)), "seven notes");
+  await waitForScreen(page, shows(notesLeft(592)), "seven notes");
   // Quarter notes at tempo 125 take 0.48 s each: the sixth note lights up after five of them.
   const started = Date.now();
   await type(page, "q");
@@ -138,16 +133,14 @@ test("until the first key the page says sound starts with it, and then the sound
   await type(page, "1");
   await page.waitForFunction(() => document.getElementById("notice").hidden && Module.lurutinAudioRunning(),
                              { timeout: 20000 });
-  await waitForScreen(page, shows(kCount(599)), "the editor");
+  await waitForScreen(page, shows(notesLeft(599)), "the editor");
 });
 
 test("silence costs nothing: the audio callback stops after the sound and comes back for a note", async (t) => {
   const browser = await launch();
   t.after(() => browser.close());
   const page = await openPage(browser);
-  await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
-  await type(page, "1");
-  await waitForScreen(page, shows(kCount(599)), "the editor");
+  await startEditor(page);
   const callbacks = () => page.evaluate(() => Module.lurutinRecording.length);
   const quietFor = async (ms) => {
     await page.evaluate(() => { Module.lurutinRecording = []; });
@@ -159,7 +152,7 @@ test("silence costs nothing: the audio callback stops after the sound and comes 
   assert.ok(await quietFor(1000), "the callback ran on in silence");
   await page.evaluate(() => { Module.lurutinRecording = []; });
   await type(page, "c");
-  await waitForScreen(page, shows(kCount(598)), "the note");
+  await waitForScreen(page, shows(notesLeft(598)), "the note");
   await page.waitForFunction(() => Module.lurutinRecording.some((b) => b.some((s) => s !== 0)),
                              { timeout: 20000 });
   await page.waitForFunction(() => !Module.lurutinAudioRunning(), { timeout: 20000 });
