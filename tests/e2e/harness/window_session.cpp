@@ -75,8 +75,8 @@ ExitStatus StatusOf(int wait_status) {
 constexpr std::pair<KeySym, KeySym> kExtraLetters[] = {
     {XK_adiaeresis, XK_Adiaeresis}, {XK_odiaeresis, XK_Odiaeresis}, {XK_aring, XK_Aring}};
 
-// Puts each of kExtraLetters missing from the keymap on a key of its own, from the top free
-// keys down, where it stays for as long as the server runs.
+// Puts each pair of kExtraLetters on a key of its own, from the top free keys down, where it
+// stays for as long as the server runs.
 void BindExtraLetters(const std::string& display_name) {
   Display* x = XOpenDisplay(display_name.c_str());
   if (x == nullptr) throw std::runtime_error("cannot open " + display_name);
@@ -84,30 +84,25 @@ void BindExtraLetters(const std::string& display_name) {
   XDisplayKeycodes(x, &first, &last);
   int per_key = 0;
   KeySym* map = XGetKeyboardMapping(x, static_cast<KeyCode>(first), last - first + 1, &per_key);
-  auto symbols = [&](int code) { return map + (code - first) * per_key; };
-  auto bound = [&](KeySym wanted) {
-    for (int code = first; code <= last; ++code) {
-      if (std::find(symbols(code), symbols(code) + per_key, wanted) != symbols(code) + per_key)
-        return true;
-    }
-    return false;
+  auto unused = [&](int code) {
+    const KeySym* symbols = map + (code - first) * per_key;
+    return std::all_of(symbols, symbols + per_key, [](KeySym s) { return s == NoSymbol; });
   };
   int free_key = last;
+  bool all_bound = true;
   for (const auto& [lower, upper] : kExtraLetters) {
-    if (bound(lower) && bound(upper)) continue;
-    auto unused = [&](int code) {
-      return std::all_of(symbols(code), symbols(code) + per_key,
-                         [](KeySym s) { return s == NoSymbol; });
-    };
     while (free_key >= first && !unused(free_key)) --free_key;
-    if (free_key < first) throw std::runtime_error("no free key for the extra letters");
+    if (free_key < first) {
+      all_bound = false;
+      break;
+    }
     KeySym pair[] = {lower, upper};
-    XChangeKeyboardMapping(x, free_key, 2, pair, 1);
-    --free_key;
+    XChangeKeyboardMapping(x, free_key--, 2, pair, 1);
   }
   XSync(x, False);
   XFree(map);
   XCloseDisplay(x);
+  if (!all_bound) throw std::runtime_error("no free key for the extra letters");
 }
 
 }  // namespace
