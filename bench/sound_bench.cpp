@@ -22,18 +22,11 @@
 #include "sound/music_player.h"
 #include "sound/tone_queue.h"
 #include "sound/tone_renderer.h"
+#include "sound/wait_until_silent.h"
 
 namespace {
 
 constexpr int kRateHz = 48000;
-
-void WaitUntilSilent(ToneQueue& queue, ToneOutput& output) {
-  for (;;) {
-    const uint32_t seen = queue.Progress();
-    if (queue.Empty() && queue.ReadCounters().ticks_left == 0) return;
-    output.WaitForProgress(seen);
-  }
-}
 
 // 600 notes of every length, with dots, rests and all three articulations.
 std::string SixHundredNotes(int tempo) {
