@@ -2,11 +2,13 @@
 // screenshots; keys typed as a user types them; the sound it plays; closing the window.
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -49,6 +51,42 @@ testing::AssertionResult ShowsWhatTheTerminalShows(WindowSession& window,
     return true;
   };
   return window.WaitUntil(same, "the terminal's screen:\n" + terminal.Dump());
+}
+
+// The Nordic letters as typed on a Finnish keyboard, the capitals with Shift, and what they give.
+const std::vector<std::string> kNordicKeys = {
+    "adiaeresis", "odiaeresis", "aring", "shift+Adiaeresis", "shift+Odiaeresis", "shift+Aring"};
+constexpr const char* kNordicLetters = "\x84\x94\x86\x8E\x99\x8F";
+
+// The song editor's file name prompt, with `typed` after it.
+testing::AssertionResult WaitForFileName(WindowSession& window, const std::string& typed,
+                                         std::string_view what) {
+  const std::string prompt = "Anna tiedoston nimi:";
+  return window.WaitUntil(
+      [&](const WindowScreen& s) {
+        for (int row = 1; row <= 50; ++row) {
+          const std::string text = s.RowText(row);
+          if (typed.empty() ? text.find(prompt) != std::string::npos
+                            : text.ends_with(prompt + " " + typed))
+            return true;
+        }
+        return false;
+      },
+      what);
+}
+
+// Ctrl+C's break, waiting for a key before the program ends.
+testing::AssertionResult WaitForBreak(WindowSession& window) {
+  return window.WaitUntil(
+      [](const WindowScreen& s) {
+        for (int row = 1; row < 50; ++row) {
+          if (s.RowText(row).ends_with("*Break*") &&
+              s.RowText(row + 1) == "Hit any key to return to system")
+            return true;
+        }
+        return false;
+      },
+      "the break");
 }
 
 void StartEditor(WindowSession& window) {
@@ -255,38 +293,36 @@ TEST(Window, NordicLettersAndTheBreakInALineInput) {
   WindowSession window;
   StartEditor(window);
   window.Keys({"2"});
-  ASSERT_TRUE(window.WaitUntil(
-      [](const WindowScreen& s) {
-        for (int row = 1; row <= 50; ++row) {
-          if (s.RowText(row).find("Anna tiedoston nimi:") != std::string::npos) return true;
-        }
-        return false;
-      },
-      "the file name prompt"));
+  ASSERT_TRUE(WaitForFileName(window, "", "the file name prompt"));
   // Alt and Ctrl with a letter are keys without a role here: their letters are not typed.
   // The Nordic letters as on a Finnish keyboard, the capitals with Shift.
-  window.Keys({"alt+a", "ctrl+b", "adiaeresis", "odiaeresis", "aring", "shift+Adiaeresis",
-               "shift+Odiaeresis", "shift+Aring"});
-  ASSERT_TRUE(window.WaitUntil(
-      [](const WindowScreen& s) {
-        for (int row = 1; row <= 50; ++row) {
-          if (s.RowText(row).ends_with("Anna tiedoston nimi: \x84\x94\x86\x8E\x99\x8F"))
-            return true;
-        }
-        return false;
-      },
-      "the typed letters"));
+  std::vector<std::string> keys = {"alt+a", "ctrl+b"};
+  keys.insert(keys.end(), kNordicKeys.begin(), kNordicKeys.end());
+  window.Keys(keys);
+  ASSERT_TRUE(WaitForFileName(window, kNordicLetters, "the typed letters"));
   window.Keys({"ctrl+c"});
-  ASSERT_TRUE(window.WaitUntil(
-      [](const WindowScreen& s) {
-        for (int row = 1; row < 50; ++row) {
-          if (s.RowText(row).ends_with("*Break*") &&
-              s.RowText(row + 1) == "Hit any key to return to system")
-            return true;
-        }
-        return false;
-      },
-      "the break"));
+  ASSERT_TRUE(WaitForBreak(window));
+  window.Keys({"x"});
+  EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+}
+
+// Keys typed while the program is too busy to read them still reach it as the letters typed,
+// however late it reads them: the X server's keymap keeps them meanwhile.
+TEST(WindowSession, KeysReadLateStillGiveTheirLetters) {
+  SKIP_WITHOUT_X_TOOLS();
+  WindowSession window;
+  StartEditor(window);
+  window.Keys({"2"});
+  ASSERT_TRUE(WaitForFileName(window, "", "the file name prompt"));
+  ASSERT_EQ(kill(window.Pid(), SIGSTOP), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(window.Pid(), &status, WUNTRACED), window.Pid());
+  ASSERT_TRUE(WIFSTOPPED(status));
+  window.Keys(kNordicKeys);
+  ASSERT_EQ(kill(window.Pid(), SIGCONT), 0);
+  ASSERT_TRUE(WaitForFileName(window, kNordicLetters, "the typed letters"));
+  window.Keys({"ctrl+c"});
+  ASSERT_TRUE(WaitForBreak(window));
   window.Keys({"x"});
   EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
 }

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -67,6 +69,42 @@ ExitStatus StatusOf(int wait_status) {
   return ExitStatus::Signal(WTERMSIG(wait_status));
 }
 
+// Letters the tests type that the server's US keymap has no key for, lower case and capital.
+// xdotool would bind each to a spare key only for the moment of its press and take it back at
+// once: a program that reads the press after that finds no letter on the key.
+constexpr std::pair<KeySym, KeySym> kExtraLetters[] = {
+    {XK_adiaeresis, XK_Adiaeresis}, {XK_odiaeresis, XK_Odiaeresis}, {XK_aring, XK_Aring}};
+
+// Puts each pair of kExtraLetters on a key of its own, from the top free keys down, where it
+// stays for as long as the server runs.
+void BindExtraLetters(const std::string& display_name) {
+  Display* x = XOpenDisplay(display_name.c_str());
+  if (x == nullptr) throw std::runtime_error("cannot open " + display_name);
+  int first = 0, last = 0;
+  XDisplayKeycodes(x, &first, &last);
+  int per_key = 0;
+  KeySym* map = XGetKeyboardMapping(x, static_cast<KeyCode>(first), last - first + 1, &per_key);
+  auto unused = [&](int code) {
+    const KeySym* symbols = map + (code - first) * per_key;
+    return std::all_of(symbols, symbols + per_key, [](KeySym s) { return s == NoSymbol; });
+  };
+  int free_key = last;
+  bool all_bound = true;
+  for (const auto& [lower, upper] : kExtraLetters) {
+    while (free_key >= first && !unused(free_key)) --free_key;
+    if (free_key < first) {
+      all_bound = false;
+      break;
+    }
+    KeySym pair[] = {lower, upper};
+    XChangeKeyboardMapping(x, free_key--, 2, pair, 1);
+  }
+  XSync(x, False);
+  XFree(map);
+  XCloseDisplay(x);
+  if (!all_bound) throw std::runtime_error("no free key for the extra letters");
+}
+
 }  // namespace
 
 XDisplay::XDisplay(const std::string& screen) {
@@ -106,6 +144,13 @@ XDisplay::XDisplay(const std::string& screen) {
     throw std::runtime_error("Xvfb did not start");
   }
   name_ = ":" + number.substr(0, number.find('\n'));
+  try {
+    BindExtraLetters(name_);
+  } catch (...) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    throw;
+  }
 }
 
 XDisplay::~XDisplay() {

@@ -37,7 +37,8 @@ struct WindowOptions {
   bool window_manager = false;
 };
 
-// An Xvfb server on a display number it picks itself; ended with the object.
+// An Xvfb server on a display number it picks itself, with keys for the Nordic letters the tests
+// type, so that xdotool never changes the keymap while a test runs; ended with the object.
 class XDisplay {
  public:
   explicit XDisplay(const std::string& screen = "1280x1024x24");
