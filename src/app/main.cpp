@@ -76,7 +76,6 @@ void OnEndingSignal() {
 struct Screen {
   std::optional<TerminalRestore> window_signals;
   std::unique_ptr<Terminal> terminal;
-  SdlWindowTerminal* window = nullptr;  // the terminal, when it is the window
 
   // The terminal is put back before the last lines go to it; the window stays until the sound
   // output has ended, as SDL's video outlives its audio.
@@ -91,9 +90,7 @@ struct Screen {
 int OpenScreen(CommandLine::Screen asked, Screen& screen, int report_fd) {
   if (ChooseBackEnd(asked) == BackEnd::Window) {
     try {
-      auto window = std::make_unique<SdlWindowTerminal>();
-      screen.window = window.get();
-      screen.terminal = std::move(window);
+      screen.terminal = std::make_unique<SdlWindowTerminal>();
       screen.window_signals.emplace();
     } catch (const std::exception& error) {
       dprintf(report_fd, "lurutin: cannot open a window: %s\n", error.what());
@@ -137,11 +134,10 @@ RunEnd RunProgram(Screen& screen, ToneQueue& queue, StartupToneOutput& output, S
   Console console(terminal);
   ErrorTrap trap(console);
   MusicPlayer player(queue, output);
-  // A long note must not leave the window unanswered: a close request ends the program at once,
+  // A long note must not leave a window unanswered: a close request ends the program at once,
   // a resize is drawn, the window manager's ping is answered.
-  if (SdlWindowTerminal* window = screen.window) {
-    player.SetWhileWaiting([window] { window->AnswerWindow(); },
-                           SdlWindowTerminal::kAnswerIntervalMs);
+  if (const int interval_ms = terminal.AnswerIntervalMs(); interval_ms > 0) {
+    player.SetWhileWaiting([&terminal] { terminal.AnswerWhileWaiting(); }, interval_ms);
   }
   Random random;
   Program program(console, player, random, trap);

@@ -54,4 +54,9 @@ class Terminal {
   virtual void WhenReadable(int /*fd*/, std::function<void()> /*act*/) {}
   // The size notice then also tells that the program can show its screen in a window.
   virtual void OfferWindow(bool /*offer*/) {}
+  // While the program waits for the sound rather than for input, a back end that must still
+  // answer its display (a window's close request, resize or ping) says how often, in ms (0: it
+  // need not), and answers it in AnswerWhileWaiting, without waiting; keys stay for ReadEvent.
+  virtual int AnswerIntervalMs() const { return 0; }
+  virtual void AnswerWhileWaiting() {}
 };

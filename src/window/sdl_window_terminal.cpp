@@ -368,7 +368,7 @@ void SdlWindowTerminal::RequestSize(TerminalSize) {
   // The window always shows the whole 80 x 50 screen.
 }
 
-void SdlWindowTerminal::AnswerWindow() {
+void SdlWindowTerminal::AnswerWhileWaiting() {
   State& s = *state_;
   SDL_Event event;
   while (s.sdl.PollEvent(&event)) s.Handle(event);

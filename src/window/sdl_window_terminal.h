@@ -31,11 +31,10 @@ class SdlWindowTerminal final : public Terminal {
   // The bell is seen: the picture flashes in reverse colours.
   void Beep() override;
 
-  // Handles what came from the display (a close, a resize, an exposure, the window manager's
-  // ping) without waiting; keys are kept for ReadEvent. While the program is busy elsewhere, as
-  // while a note sounds, this must run every kAnswerIntervalMs.
-  void AnswerWindow();
-  static constexpr int kAnswerIntervalMs = 20;
+  // A close, a resize, an exposure, the window manager's ping: answered every 20 ms while a note
+  // sounds.
+  int AnswerIntervalMs() const override { return 20; }
+  void AnswerWhileWaiting() override;
 
   void SetTitle(std::string_view cp437_title) override;
   // News from another thread wakes the wait for events.
