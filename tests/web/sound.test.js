@@ -6,8 +6,54 @@ const assert = require("node:assert");
 const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type, notesLeft, startEditor } = require("./browser");
 const { nativeExport } = require("./native");
 const { wavSamples } = require("./wav");
+const { midiNotes } = require("./midi");
 
 const kVgaRed = 0xaa0000;
+
+// The first sample of tick `tick` at `rate`: the tick clock runs at 1193180 / 2048 Hz.
+const tickStartSample = (tick, rate) => Number((BigInt(tick) * BigInt(rate) * 2048n) / 1193180n);
+
+// Sign changes between the nonzero samples of `samples`.
+function zeroCrossings(samples) {
+  let crossings = 0;
+  let sign = 0;
+  for (const s of samples) {
+    if (s === 0 || Math.sign(s) === sign) continue;
+    if (sign !== 0) ++crossings;
+    sign = Math.sign(s);
+  }
+  return crossings;
+}
+
+// What is wrong, if anything, with the edges of the notes in `samples` (origin: the sample where
+// tick 0 began): each sound that follows silence begins on its tick's first sample (`lead` later
+// for the first, whose wave starts on an edge), and each that silence follows ends on the last
+// sample before its end tick, silent from then to the next sound or the pass's end tick.
+function edgeFaults(samples, origin, rate, { notes, endTick }, lead) {
+  const faults = [];
+  const at = (tick) => origin + tickStartSample(tick, rate);
+  notes.forEach((note, i) => {
+    const start = at(note.start);
+    const end = at(note.end);
+    const silentFrom = i === 0 ? 0 : at(notes[i - 1].end);
+    if (i === 0 || notes[i - 1].end < note.start) {
+      const first = samples.findIndex((s, j) => j >= silentFrom && s !== 0);
+      if (first !== start + (i === 0 ? lead : 0)) {
+        faults.push("note " + i + " (tick " + note.start + ") sounds from sample " + first + ", not " + start);
+      }
+    }
+    const next = notes[i + 1];
+    if (!next || note.end < next.start) {
+      const silentTo = at(next ? next.start : endTick);
+      const stray = samples.slice(end, silentTo).findIndex((s) => s !== 0);
+      if (samples[end - 1] === 0 || stray >= 0) {
+        faults.push("note " + i + " (tick " + note.end + ") ends at sample " +
+                    (stray >= 0 ? end + stray : end - 1) + ", not " + end);
+      }
+    }
+  });
+  return faults;
+}
 
 // Where in `heard` the most of `pass` (from its first sound on) stands, and how far it agrees.
 function findPass(heard, pass) {
@@ -45,33 +91,38 @@ test("playback lights each note in turn, forwards and backwards, and any key sto
   assert.deepStrictEqual(page.lurutinErrors, []);
 });
 
-test("a pass the page plays is sample for sample what lurutin --wav renders", async (t) => {
-  const browser = await launch();
-  t.after(() => browser.close());
+// A song typed in a page of its own, each step's keys until the screen shows its text: the
+// song's .mus bytes and a link that opens the editor with it.
+async function typedSong(browser, steps) {
   const typing = await openPage(browser);
   await startEditor(typing);
-  // Notes, octave steps, a rest and a longer note: parts of several lengths joined.
-  await type(typing, "cd+e-p.ga");
-  await waitForScreen(typing, shows(notesLeft(591)), "the song");
+  for (const [keys, text] of steps) {
+    await type(typing, keys);
+    await waitForScreen(typing, shows(text), JSON.stringify(text) + " after " + JSON.stringify(keys));
+  }
   const song = Buffer.from(await typing.evaluate(() => Array.from(Module.lurutinHandedOut(".mus"))));
   const link = await typing.evaluate(() => location.href + "#laulu=" +
       Module.encodeSong(Array.from(Module.lurutinHandedOut("song"), (b) => String.fromCharCode(b)).join("")));
   await typing.close();
-  const pass = wavSamples(nativeExport("--wav", song));
+  return { song, link };
+}
 
-  // The synth's phase runs on from every note sounded before: the song comes by a link, and the
-  // page sounds nothing before its playback.
+// The samples the page hands Web Audio from the start of its playback of the song at `link`, at
+// least `count` of them, and the context's rate. The synth's phase runs on from every note
+// sounded before: the song comes by a link, and the page sounds nothing before its playback.
+// `prepare` runs in each new document before the page's own script.
+async function heardPass(browser, link, count, prepare, ...prepareArgs) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
+  if (prepare) await page.evaluateOnNewDocument(prepare, ...prepareArgs);
   await page.goto(link);
   await page.waitForFunction(() => window.Module && Module.lurutinFrames > 0, { timeout: 60000 });
   await waitForScreen(page, shows("4. Lopeta"), "the editor with the song");
-  assert.strictEqual(await page.evaluate(() => Module.lurutinSampleRate), 48000);
+  const rate = await page.evaluate(() => Module.lurutinSampleRate);
   await page.evaluate(() => { Module.lurutinRecording = []; });
   await type(page, "q");
-  const wanted = pass.length * 2;
   await page.waitForFunction((n) => Module.lurutinRecording.reduce((sum, b) => sum + b.length, 0) > n,
-                             { timeout: 60000, polling: 100 }, wanted);
+                             { timeout: 60000, polling: 100 }, count);
   const heard = Int16Array.from(await page.evaluate(() => {
     const all = [];
     for (const buffer of Module.lurutinRecording) for (const f of buffer) all.push(Math.round(f * 32768));
@@ -80,11 +131,69 @@ test("a pass the page plays is sample for sample what lurutin --wav renders", as
   }));
   await type(page, "x");
   await context.close();
+  return { heard, rate };
+}
+
+test("a pass the page plays is sample for sample what lurutin --wav renders", async (t) => {
+  const browser = await launch();
+  t.after(() => browser.close());
+  // Notes, octave steps, a rest and a longer note: parts of several lengths joined.
+  const { song, link } = await typedSong(browser, [["cd+e-p.ga", notesLeft(591)]]);
+  const pass = wavSamples(nativeExport("--wav", song));
+  const { heard, rate } = await heardPass(browser, link, pass.length * 2);
+  assert.strictEqual(rate, 48000);
   const found = findPass(heard, pass);
   assert.strictEqual(found.agreed, pass.length, "the best place, at " + found.at + ", agrees for " +
                      found.agreed + " of --wav's " + pass.length + " samples;" +
                      " heard there " + heard.slice(found.at + found.agreed - 4, found.at + found.agreed + 8) +
                      ", --wav " + pass.slice(found.agreed - 4, found.agreed + 8));
+});
+
+test("at another context rate every onset falls on the first sample of its tick, at its pitch", async (t) => {
+  const browser = await launch();
+  t.after(() => browser.close());
+  // Lengths from a half dotted to a thirty-second, rests of two lengths and steps both ways.
+  const { song, link } = await typedSong(browser, [
+    ["cl", "Nuotin pituus"], ["8\r", notesLeft(598)], ["d+e", notesLeft(595)],
+    ["l", "Nuotin pituus"], ["16\r", notesLeft(595)], ["p--g.", notesLeft(591)],
+    ["l", "Nuotin pituus"], ["2\r", notesLeft(591)], ["a.b", notesLeft(589)],
+    ["l", "Nuotin pituus"], ["32\r", notesLeft(589)], ["+cpd", notesLeft(585)],
+  ]);
+  const timed = midiNotes(nativeExport("--midi", song));
+  const { notes, endTick } = timed;
+  const pass = wavSamples(nativeExport("--wav", song));
+  // The export itself has its edges where its ticks say: the method holds before the page is held to it.
+  const lead = pass.findIndex((s) => s !== 0) - tickStartSample(notes[0].start, 48000);
+  assert.deepStrictEqual(edgeFaults(pass, 0, 48000, timed, lead), []);
+  assert.ok(lead === 0 || lead === 1, "the export's first sound begins " + lead + " samples into its tick");
+  const span = (note, rate) => [tickStartSample(note.start, rate), tickStartSample(note.end, rate)];
+  // Each note's frequency from the export: its crossings over the time from its first to its last.
+  const frequencies = notes.map((note) => {
+    const [start, end] = span(note, 48000);
+    const part = pass.subarray(start, end);
+    return zeroCrossings(part) / 2 / ((end - start) / 48000);
+  });
+
+  const cases = [{ rate: 44100 }, { rate: 22050 }, { rate: 32000 }];
+  for (const { rate } of cases) {
+    const { heard, rate: opened } = await heardPass(browser, link, tickStartSample(endTick, rate) * 2, (r) => {
+      const Original = window.AudioContext;
+      window.AudioContext = class extends Original {
+        constructor(options) { super({ ...options, sampleRate: r }); }
+      };
+    }, rate);
+    assert.strictEqual(opened, rate, "the context's rate");
+    const origin = heard.findIndex((s) => s !== 0) - lead - tickStartSample(notes[0].start, rate);
+    assert.ok(origin >= 0, rate + ": no sound heard");
+    assert.deepStrictEqual(edgeFaults(heard, origin, rate, timed, lead), [], rate + " Hz");
+    notes.forEach((note, i) => {
+      const [start, end] = span(note, rate);
+      const crossings = zeroCrossings(heard.subarray(origin + start, origin + end));
+      const wanted = 2 * frequencies[i] * (end - start) / rate;
+      assert.ok(Math.abs(crossings - wanted) <= 2, rate + " Hz, note " + i + " (key " + note.key + "): " +
+                crossings + " zero crossings, " + wanted.toFixed(1) + " from the export's pitch");
+    });
+  }
 });
 
 test("without Web Audio the title says so, and playback keeps time on the silent clock", async (t) => {
