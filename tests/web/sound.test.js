@@ -39,16 +39,20 @@ function edgeFaults(samples, origin, rate, { notes, endTick }, lead) {
     if (i === 0 || notes[i - 1].end < note.start) {
       const first = samples.findIndex((s, j) => j >= silentFrom && s !== 0);
       if (first !== start + (i === 0 ? lead : 0)) {
-        faults.push("note " + i + " (tick " + note.start + ") sounds from sample " + first + ", not " + start);
+        faults.push("note " + i + " (tick " + note.start + ") sounds from sample " + first + ", not " +
+                    (start + (i === 0 ? lead : 0)));
       }
     }
     const next = notes[i + 1];
     if (!next || note.end < next.start) {
       const silentTo = at(next ? next.start : endTick);
       const stray = samples.slice(end, silentTo).findIndex((s) => s !== 0);
-      if (samples[end - 1] === 0 || stray >= 0) {
-        faults.push("note " + i + " (tick " + note.end + ") ends at sample " +
-                    (stray >= 0 ? end + stray : end - 1) + ", not " + end);
+      if (samples[end - 1] === 0) {
+        faults.push("note " + i + " is silent at sample " + (end - 1) + ", before its end tick " + note.end);
+      }
+      if (stray >= 0) {
+        faults.push("sound at sample " + (end + stray) + ", after note " + i + "'s end tick " + note.end +
+                    " (sample " + end + ") and before the next sound's");
       }
     }
   });
@@ -167,7 +171,7 @@ test("at another context rate every onset falls on the first sample of its tick,
   assert.deepStrictEqual(edgeFaults(pass, 0, 48000, timed, lead), []);
   assert.ok(lead === 0 || lead === 1, "the export's first sound begins " + lead + " samples into its tick");
   const span = (note, rate) => [tickStartSample(note.start, rate), tickStartSample(note.end, rate)];
-  // Each note's frequency from the export: its crossings over the time from its first to its last.
+  // Each note's frequency in the export: half its zero crossings per second of the note.
   const frequencies = notes.map((note) => {
     const [start, end] = span(note, 48000);
     const part = pass.subarray(start, end);
@@ -176,6 +180,7 @@ test("at another context rate every onset falls on the first sample of its tick,
 
   const cases = [{ rate: 44100 }, { rate: 22050 }, { rate: 32000 }];
   for (const { rate } of cases) {
+    // As a browser whose audio runs at another rate: every context opens at it, whatever is asked.
     const { heard, rate: opened } = await heardPass(browser, link, tickStartSample(endTick, rate) * 2, (r) => {
       const Original = window.AudioContext;
       window.AudioContext = class extends Original {
@@ -189,7 +194,7 @@ test("at another context rate every onset falls on the first sample of its tick,
     notes.forEach((note, i) => {
       const [start, end] = span(note, rate);
       const crossings = zeroCrossings(heard.subarray(origin + start, origin + end));
-      const wanted = 2 * frequencies[i] * (end - start) / rate;
+      const wanted = 2 * frequencies[i] * (end - start) / rate;  // within a period: two crossings
       assert.ok(Math.abs(crossings - wanted) <= 2, rate + " Hz, note " + i + " (key " + note.key + "): " +
                 crossings + " zero crossings, " + wanted.toFixed(1) + " from the export's pitch");
     });
