@@ -31,8 +31,7 @@ async function launch() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "lurutin-web-"));
   const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync",
-                "--autoplay-policy=no-user-gesture-required", "--user-data-dir=" + profile,
-                "--allow-file-access-from-files"];
+                "--autoplay-policy=no-user-gesture-required", "--user-data-dir=" + profile];
   // Chromium's sandbox refuses to run as root.
   if (process.getuid?.() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
@@ -45,12 +44,13 @@ async function launch() {
   return browser;
 }
 
-// Opens the page (with a fragment, if given) and waits for its first drawn frame.
-async function openPage(browser, fragment = "") {
+// Opens the page (with a fragment, if given; from disk unless another address is given) and
+// waits for its first drawn frame.
+async function openPage(browser, fragment = "", pageUrl = kPageUrl) {
   const page = await browser.newPage();
   page.lurutinErrors = [];
   page.on("pageerror", (error) => page.lurutinErrors.push(String(error)));
-  await page.goto(kPageUrl + fragment);
+  await page.goto(pageUrl + fragment);
   await page.waitForFunction(() => window.Module && Module.lurutinFrames > 0, { timeout: 60000 });
   return page;
 }

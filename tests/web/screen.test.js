@@ -2,7 +2,11 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type, notesLeft } = require("./browser");
+const fs = require("fs");
+const http = require("http");
+const path = require("path");
+const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type, notesLeft,
+        startEditor, kPage } = require("./browser");
 
 const kVgaGreen = 0x00aa00;
 
@@ -93,4 +97,25 @@ test("the page draws only on a change and for the cursor's blink", async (t) => 
   assert.ok((await frames()) > started);
   assert.strictEqual(seen.size, 2, "the cursor's rows never changed with the frames");
   assert.strictEqual(screenText(await readScreen(page)), text);
+});
+
+test("served by a plain static web server, with no special headers, the page works as from disk", async (t) => {
+  const server = http.createServer((request, response) => {
+    if (request.url !== "/" + path.basename(kPage)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type": "text/html" });
+    fs.createReadStream(kPage).pipe(response);
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  t.after(() => server.close());
+  const browser = await launch();
+  t.after(() => browser.close());
+  const page = await openPage(browser, "",
+                              "http://127.0.0.1:" + server.address().port + "/" + path.basename(kPage));
+  await startEditor(page);
+  await type(page, "cd");
+  await waitForScreen(page, shows(notesLeft(597)), "two notes");
+  assert.deepStrictEqual(page.lurutinErrors, []);
 });
