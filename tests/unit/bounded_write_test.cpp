@@ -12,33 +12,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
+#include "test_pipe.h"
 
-struct Pipe {
-  Pipe() {
-    if (pipe(fds) != 0) throw std::runtime_error("pipe");
-  }
-  ~Pipe() {
-    close(fds[0]);
-    close(fds[1]);
-  }
-  // Until the next write would wait.
-  void Fill() {
-    const int flags = fcntl(fds[1], F_GETFL);
-    fcntl(fds[1], F_SETFL, flags | O_NONBLOCK);
-    const std::string block(4096, 'f');
-    while (write(fds[1], block.data(), block.size()) > 0) {
-    }
-    fcntl(fds[1], F_SETFL, flags);
-  }
-  std::string ReadSome(size_t most) {
-    std::string bytes(most, '\0');
-    const ssize_t n = read(fds[0], bytes.data(), most);
-    bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return bytes;
-  }
-  int fds[2];
-};
+namespace {
 
 TEST(WriteWithin, WritesAllWhileThereIsRoomAndGivesUpWhenNoneComes) {
   Pipe pipe;

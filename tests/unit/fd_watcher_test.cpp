@@ -7,16 +7,9 @@
 #include <chrono>
 #include <future>
 
-namespace {
+#include "test_pipe.h"
 
-struct Pipe {
-  Pipe() { EXPECT_EQ(pipe(fds), 0); }
-  ~Pipe() {
-    close(fds[0]);
-    close(fds[1]);
-  }
-  int fds[2];
-};
+namespace {
 
 TEST(FdWatcher, CallsOnceWhenTheDescriptorBecomesReadable) {
   Pipe pipe;

@@ -12,20 +12,9 @@
 #include <string>
 #include <thread>
 
-namespace {
+#include "test_pipe.h"
 
-struct Pipe {
-  Pipe() { EXPECT_EQ(pipe(fds), 0); }
-  ~Pipe() {
-    CloseRead();
-    if (fds[1] >= 0) close(fds[1]);
-  }
-  void CloseRead() {
-    if (fds[0] >= 0) close(fds[0]);
-    fds[0] = -1;
-  }
-  int fds[2] = {-1, -1};
-};
+namespace {
 
 // A handler that does nothing, installed without SA_RESTART, so each signal cuts the write
 // short or fails it with EINTR.

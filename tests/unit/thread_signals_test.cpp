@@ -27,6 +27,7 @@
 #include "sound/silent_tone_output.h"
 #include "sound/tone_queue.h"
 #include "system/signal_block.h"
+#include "test_pipe.h"
 #include "window/fd_watcher.h"
 
 namespace {
@@ -97,15 +98,6 @@ std::string ThreadsNotBlocking(uint64_t wanted) {
   }
   return faults;
 }
-
-struct Pipe {
-  Pipe() { EXPECT_EQ(pipe(fds), 0); }
-  ~Pipe() {
-    close(fds[0]);
-    close(fds[1]);
-  }
-  int fds[2];
-};
 
 class ThreadSignals : public ::testing::Test {
  protected:
