@@ -2,7 +2,6 @@
 // the canvas terminal and the Web Audio output, started again from the menu after it ends.
 
 #include <emscripten.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,11 +22,11 @@
 #include "song/random.h"
 #include "songfile/rescue_copy.h"
 #include "songfile/song_layouts.h"
-#include "songfile/song_rescue.h"
 #include "sound/music_player.h"
 #include "sound/tone_queue.h"
 #include "web/page_bridge.h"
 #include "web/page_keys.h"
+#include "web/song_store.h"
 #include "web/web_terminal.h"
 #include "web/web_tone_output.h"
 #include "window/console_font.h"
@@ -35,7 +34,8 @@
 
 namespace {
 
-// Where the browser's storage holds the songs, and where the page keeps the files it hands out.
+// Where the program finds the songs the page keeps, and where the page keeps the files it hands
+// out.
 constexpr char kSongFolder[] = "/songs";
 constexpr char kScratchSong[] = "/tmp/laulu.mus";
 constexpr char kNoSoundTitle[] = "Lurutin (ei \x84\x84nt\x84)";
@@ -98,29 +98,6 @@ std::string BytesOfLatin1(const std::string& utf8) {
   return bytes;
 }
 
-// Writes a rescued song to the first free rescue name, never over a file, and says where.
-void WriteRescueFile(const std::string& bytes) {
-  for (int attempt = 0; attempt < kRescueNameCount; ++attempt) {
-    const std::string name = RescueFileName(attempt);
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0) continue;
-    const bool written =
-        write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    close(fd);
-    if (!written) continue;
-    SyncStorageIfChanged();
-    lurutin_tell("rescued", name.c_str());
-    return;
-  }
-}
-
-// A song the page kept when the last visit ended unsaved.
-void RestoreRescuedSong() {
-  if (const std::optional<std::string> rescued = TakeFromPage("rescue")) {
-    WriteRescueFile(BytesOfLatin1(*rescued));
-  }
-}
-
 // The song the page was opened with: a file it put into storage, or the song of a shared link.
 std::optional<SongArgument> SongToOpen() {
   if (const std::optional<std::string> path = TakeFromPage("open")) {
@@ -142,26 +119,26 @@ void EditSong(Program& program, const SongArgument& song) {
   program.SongString = song.song;
   program.SongFileName = song.name;
   program.FileKind = song.kind;
-  if (!song.name.empty()) {
-    MarkSongOnFile(program);
-  }
+  // A song from a file or a link is as the user found it: left untouched, nothing is unsaved.
+  MarkSongOnFile(program);
   EditorLoop(program);
 }
 
 // Runs the program once, to its end, over the page's terminal and output.
 ProgramEnd RunOnce(WebTerminal& terminal, ToneQueue& queue, WebToneOutput& output,
-                   const std::optional<SongArgument>& song) {
+                   PageSongStore& store, const std::optional<SongArgument>& song) {
   Console console(terminal);
   ErrorTrap trap(console);
   MusicPlayer player(queue, output);
   Random random;
   Program program(console, player, random, trap);
+  program.store = &store;
   g_program = &program;
   const ProgramEnd ending =
       song ? RunToEnd(program, [&song](Program& p) { EditSong(p, *song); }) : RunToEnd(program);
   // An ending the user did not choose keeps the song, as the terminal program's rescue does.
   if (!ending.last_words.empty() && SongNeedsKeeping(program))
-    WriteRescueFile(MusFileBytes(program));
+    KeepRescuedSong(store, MusFileBytes(program));
   g_program = nullptr;
   return ending;
 }
@@ -192,7 +169,8 @@ EMSCRIPTEN_KEEPALIVE const float* lurutin_audio_fill(int count) {
 // lurutin_handed_out_size. Empty when no song is open.
 EMSCRIPTEN_KEEPALIVE const char* lurutin_song_bytes(const char* kind) {
   g_handed_out.clear();
-  if (g_program == nullptr) return g_handed_out.data();
+  // Before the editor there is no song; nor is an empty one anything to hand out.
+  if (g_program == nullptr || g_program->SongString.empty()) return g_handed_out.data();
   const std::string wanted = kind;
   if (wanted == "song") {
     g_handed_out = g_program->SongString;
@@ -249,12 +227,12 @@ int main() {
   g_terminal = &terminal;
   g_output = &output;
   SetPageTitle(output.HasSound() ? "Lurutin" : kNoSoundTitle);
-  RestoreRescuedSong();
+  PageSongStore store;
+  RestoreRescuedSongs(store);
   std::optional<SongArgument> song = SongToOpen();
   for (;;) {
-    RunOnce(terminal, queue, output, song);
+    RunOnce(terminal, queue, output, store, song);
     song.reset();
-    SyncStorageIfChanged();
     lurutin_tell("ended", "");
     // The last screen stays until a key (or the page's button, which sends one).
     for (;;) {

@@ -51,8 +51,6 @@ void WebTerminal::EndFlash() {
 
 InputEvent WebTerminal::ReadEvent(int timeout_ms) {
   const double deadline_ms = PageNowMs() + timeout_ms;
-  // A save may have changed the song folder: the browser's copy follows before the next wait.
-  if (timeout_ms != 0) SyncStorageIfChanged();
   for (;;) {
     if (!events_.empty()) {
       InputEvent event = std::move(events_.front());

@@ -18,6 +18,20 @@ async function storedFile(page, name) {
   return bytes && Buffer.from(bytes);
 }
 
+// A song as the browser's database holds it, as bytes; null when there is none.
+async function databaseSong(page, name) {
+  const bytes = await page.evaluate((song) => new Promise((resolve, reject) => {
+    const request = indexedDB.open("lurutin");
+    request.onsuccess = () => {
+      const get = request.result.transaction("laulut").objectStore("laulut").get(song);
+      get.onsuccess = () => { resolve(get.result ? Array.from(get.result.bytes) : null); request.result.close(); };
+      get.onerror = () => reject(get.error);
+    };
+    request.onerror = () => reject(request.error);
+  }), name);
+  return bytes && Buffer.from(bytes);
+}
+
 async function handedOut(page, kind) {
   const bytes = await page.evaluate((k) => { const b = Module.lurutinHandedOut(k); return b && Array.from(b); }, kind);
   return bytes && Buffer.from(bytes);
@@ -46,17 +60,8 @@ test("a song saved under a name with ä and ö is in storage after a reload and 
   assert.deepStrictEqual(await handedOut(page, ".bas"), Buffer.from("PLAY \"T125 >    <    \"\r\n"));
   assert.deepStrictEqual(await handedOut(page, ".txt"), saved);
 
-  // The storage is written in the background; a reload before it is done would lose the file.
-  await page.waitForFunction(() => new Promise((resolve) => {
-    const request = indexedDB.open("/songs");
-    request.onsuccess = () => {
-      const db = request.result;
-      const get = db.transaction(["FILE_DATA"], "readonly").objectStore("FILE_DATA").get("/songs/k\u00e4\u00f6.mus");
-      get.onsuccess = () => resolve(!!get.result);
-      get.onerror = () => resolve(false);
-    };
-    request.onerror = () => resolve(false);
-  }), { polling: 50, timeout: 20000 });
+  // Confirmed only once the browser's database holds it: a reload at once finds it.
+  assert.deepStrictEqual(await databaseSong(page, "k\u00e4\u00f6.mus"), saved);
   await page.close();
   page = await openPage(browser);
   assert.deepStrictEqual(await storedFile(page, "k\u00e4\u00f6.mus"), saved);
