@@ -26,9 +26,13 @@ function findChromium() {
   throw new Error("no Chromium found: install it or name it in LURUTIN_CHROMIUM");
 }
 
-// A browser of its own, with an empty profile that goes with it.
-async function launch() {
+// A browser of its own, with an empty profile that goes with it, holding `preferences` if given.
+async function launch(preferences) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "lurutin-web-"));
+  if (preferences) {
+    fs.mkdirSync(path.join(profile, "Default"));
+    fs.writeFileSync(path.join(profile, "Default", "Preferences"), JSON.stringify(preferences));
+  }
   const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync",
                 "--autoplay-policy=no-user-gesture-required", "--user-data-dir=" + profile];
