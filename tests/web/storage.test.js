@@ -351,3 +351,33 @@ test("the list of songs opens, downloads and removes a song, with the mouse and 
   assert.strictEqual(await songOf(page), "T125 C4   P4   D4   ");
   assert.deepStrictEqual(page.lurutinErrors, []);
 });
+
+test("songs the page's earlier versions kept as a copy of the folder become songs of their own, once", async (t) => {
+  const site = await serve(t);
+  const browser = await launch();
+  t.after(() => browser.close());
+  const blank = await browser.newPage();
+  await blank.goto(site.blank);
+  await blank.evaluate(() => new Promise((resolve, reject) => {
+    const opened = indexedDB.open("/songs", 21);
+    opened.onupgradeneeded = () => opened.result.createObjectStore("FILE_DATA").createIndex("timestamp", "timestamp");
+    opened.onerror = () => reject(opened.error);
+    opened.onsuccess = () => {
+      const transaction = opened.result.transaction("FILE_DATA", "readwrite");
+      const folder = transaction.objectStore("FILE_DATA");
+      folder.put({ timestamp: new Date(2026, 0, 1), mode: 0o40755 }, "/songs");
+      folder.put({ timestamp: new Date(2026, 0, 2), mode: 0o100644, contents: Uint8Array.from("T125 A4   \r\n", (c) => c.charCodeAt(0)) },
+                 "/songs/vanha.mus");
+      transaction.oncomplete = () => { opened.result.close(); resolve(); };
+    };
+  }));
+  const page = await openPage(browser, "", site.page);
+  await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
+  assert.deepStrictEqual(await databaseSongs(page), { "vanha.mus": "T125 A4   \r\n" });
+  assert.strictEqual(await page.evaluate(() => String.fromCharCode(...FS.readFile("/songs/vanha.mus"))), "T125 A4   \r\n");
+  await page.waitForFunction(() => document.querySelectorAll("#song-list li").length === 1, { timeout: 20000 });
+  assert.match(await page.$eval("#song-list .song-details", (d) => d.textContent), /^\.mus, 2\.1\.2026/);
+  await page.waitForFunction(async () => !(await indexedDB.databases()).some((info) => info.name === "/songs"),
+                             { polling: 50, timeout: 20000 });
+  assert.deepStrictEqual(page.lurutinErrors, []);
+});
