@@ -275,7 +275,7 @@ test("a disk file named like a stored song with other bytes is stored beside it;
   t.after(() => browser.close());
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "lurutin-disk-"));
   t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
-  let page = await openPage(browser, "", site.page);
+  const page = await openPage(browser, "", site.page);
   // Each step opens a file from the disk: the name it is stored and opened under, and the note.
   const steps = [
     ["laulu.mus", "T125 C4   \r\n", "laulu.mus", ""],
@@ -306,12 +306,26 @@ test("a disk file named like a stored song with other bytes is stored beside it;
   assert.deepStrictEqual(page.lurutinErrors, []);
 });
 
-test("the list of songs opens, downloads and removes a song, with the mouse and with the keyboard", async (t) => {
+test("the list of songs opens, downloads and removes a song, with the mouse and with the keyboard; the menu has nothing to download", async (t) => {
   const site = await serve(t);
   const browser = await launch();
   t.after(() => browser.close());
-  let page = await openPage(browser, "", site.page);
+  const page = await openPage(browser, "", site.page);
+  await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
   assert.strictEqual(await page.$eval("#songs-empty", (p) => p.hidden), false);
+  // Before the editor there is no song to download.
+  for (const button of ["#save-mus", "#save-txt", "#save-bas", "#save-wav", "#save-midi"]) {
+    const answer = await page.evaluate((wanted) => {
+      document.getElementById("message").textContent = "";
+      let clicked = 0;
+      const click = HTMLAnchorElement.prototype.click;
+      HTMLAnchorElement.prototype.click = () => { ++clicked; };
+      document.querySelector(wanted).click();
+      HTMLAnchorElement.prototype.click = click;
+      return [clicked, document.getElementById("message").textContent];
+    }, button);
+    assert.deepStrictEqual(answer, [0, "Ei kappaletta ladattavaksi."], button);
+  }
   await startEditor(page);
   for (const [notes, name] of [["c", "vanha"], ["d", "uusi"]]) {
     await type(page, notes);
@@ -379,5 +393,46 @@ test("songs the page's earlier versions kept as a copy of the folder become song
   assert.match(await page.$eval("#song-list .song-details", (d) => d.textContent), /^\.mus, 2\.1\.2026/);
   await page.waitForFunction(async () => !(await indexedDB.databases()).some((info) => info.name === "/songs"),
                              { polling: 50, timeout: 20000 });
+  assert.deepStrictEqual(page.lurutinErrors, []);
+});
+
+test("a rescue no name is free for is offered for download, and waits for the next visit until downloaded", async (t) => {
+  const site = await serve(t);
+  const browser = await launch();
+  t.after(() => browser.close());
+  const blank = await browser.newPage();
+  await blank.goto(site.blank);
+  let page = await openPage(browser, "", site.page);
+  // Every rescue name taken.
+  await page.evaluate(() => new Promise((resolve, reject) => {
+    const opened = indexedDB.open("lurutin");
+    opened.onerror = () => reject(opened.error);
+    opened.onsuccess = () => {
+      const transaction = opened.result.transaction("laulut", "readwrite");
+      for (let i = 0; i < 100; ++i) {
+        const name = i === 0 ? "pelastus.mus" : "pelast" + String(i).padStart(2, "0") + ".mus";
+        transaction.objectStore("laulut").put({ bytes: new Uint8Array([13, 10]), time: i, kind: ".mus", version: "t" + i }, name);
+      }
+      transaction.oncomplete = () => { opened.result.close(); resolve(); };
+    };
+  }));
+  await startEditor(page);
+  await type(page, "gab");
+  await waitForScreen(page, shows(notesLeft(596)), "three notes");
+  await closeTab(page, blank);
+  const offered = "Tallentamatonta kappaletta ei voitu tallentaa. Lataa pelastus.mus";
+  for (const download of [false, true]) {
+    page = await openPage(browser, "", site.page);
+    await page.waitForFunction((text) => document.getElementById("store-offers").textContent === text,
+                               { timeout: 20000 }, offered);
+    if (download) {
+      assert.deepStrictEqual(await downloadOf(page, "#store-offers button"), ["pelastus.mus", "T125 G4   A4   B4   \r\n"]);
+    }
+    await closeTab(page, blank);
+  }
+  page = await openPage(browser, "", site.page);
+  await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
+  assert.strictEqual(await page.$eval("#store-offers", (o) => o.textContent), "");
+  assert.strictEqual(Object.keys(await databaseSongs(page)).length, 100);
   assert.deepStrictEqual(page.lurutinErrors, []);
 });
