@@ -28,6 +28,8 @@ class WebTerminal final : public Terminal {
   // calls EndFlash.
   void Beep() override;
   void EndFlash();
+  // The page's title.
+  void SetTitle(std::string_view cp437_title) override;
 
   // From the page's key handler: queues what the key means; false when the program has no use
   // for it and the browser may act on it.
