@@ -23,12 +23,12 @@
 #include "songfile/song_layouts.h"
 #include "songfile/song_rescue.h"
 #include "sound/tone_queue.h"
+#include "textmode/console_font.h"
+#include "textmode/psf_font.h"
 #include "web/page_bridge.h"
 #include "web/page_keys.h"
 #include "web/web_terminal.h"
 #include "web/web_tone_output.h"
-#include "window/console_font.h"
-#include "window/psf_font.h"
 
 namespace {
 

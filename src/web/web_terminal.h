@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "console/terminal.h"
+#include "textmode/console_font.h"
+#include "textmode/text_picture.h"
 #include "web/page_keys.h"
-#include "window/console_font.h"
-#include "window/text_picture.h"
 
 class WebTerminal final : public Terminal {
  public:
