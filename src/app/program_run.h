@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "app/song_argument.h"
+#include "console/program_end.h"
 #include "console/terminal.h"
-#include "text/basic_error.h"
 
 class SongRescue;
 class ToneOutput;
