@@ -73,6 +73,9 @@ function read_table(    line, fields, n, name, i, used, count) {
     }
     uses[name] = fields[2]
     declared[name] = 1
+    gsub(/^ +| +$/, "", fields[4])
+    count = split(fields[4], left_out, " +")
+    for (i = 1; i <= count; i++) page_leaves_out[++left_out_count] = name "/" left_out[i]
   }
   close("layers.txt")
   for (name in declared) {
@@ -198,7 +201,15 @@ BEGIN {
       rule_layers[rules] = " " sides[2] " "
     }
   }
-  for (f = 1; f <= file_count; f++) check(listed[f])
+  for (f = 1; f <= file_count; f++) {
+    check(listed[f])
+    folders[layer_of(listed[f])] = 1
+  }
+  # A name the builds go by that names nothing would be passed over without a word.
+  for (name in declared) if (!(name in folders)) fail("src/layers.txt: the layer " name " has no folder src/" name)
+  for (i = 1; i <= left_out_count; i++) {
+    if (!(page_leaves_out[i] in exists)) fail("src/layers.txt: the page leaves out src/" page_leaves_out[i] ", which is not there")
+  }
   if (!failed) print "every include within the layers its layer uses"
   exit failed
 }

@@ -12,7 +12,7 @@ status=0
 good_table() {
   cat >"$1/layers.txt" <<'TABLE'
 # layer | uses | built for | the page leaves out
-system   |                       | program |
+system   |                       | program page | futex.cpp
 text     | system                | program |
 sdl      | system                | program |
 audio    | sdl                   | program |
@@ -35,6 +35,7 @@ good_tree() {
     printf '%s\n' "$tree_line" >>"$root/$tree_file"
   done <<'TREE'
 system/clock.h|#pragma once
+system/futex.cpp|#include "system/clock.h"
 text/text.h|#include "system/clock.h"
 text/text.cpp|#include "text.h"
 text/text.cpp|#include "../system/clock.h"
@@ -137,6 +138,8 @@ a hash continued over lines|text|printf '#\\\ninclude "app/main_menu.h"\n' >text
 a comment over lines before it|text|printf '/* one\n two */ #include "app/main_menu.h"\n' >text/bad.h
 a symbolic link to a file|text|ln -s ../app/main_menu.h text/menu.h
 a symbolic link to a folder|text|ln -s ../app text/up
+a file the page leaves out that is not there|layers.txt|rm system/futex.cpp
+a layer with no folder|layers.txt|printf 'sound | system | program |\n' >>layers.txt
 a layer that uses one declared after it|layers.txt|printf 'text2 | song | program |\n' >>layers.txt && sed -i '/^song /d' layers.txt && printf 'song | console | program |\n' >>layers.txt
 CASES
 
