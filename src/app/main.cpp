@@ -14,18 +14,12 @@
 #include "app/command_report.h"
 #include "app/main_menu.h"
 #include "app/play_once.h"
+#include "app/program_run.h"
 #include "app/quiet_stderr.h"
 #include "app/song_argument.h"
 #include "app/song_export.h"
 #include "audio/startup_tone_output.h"
-#include "console/console.h"
-#include "editor/editor.h"
-#include "song/error_trap.h"
-#include "song/program.h"
-#include "song/random.h"
-#include "songfile/rescue_copy.h"
 #include "songfile/song_rescue.h"
-#include "sound/music_player.h"
 #include "sound/tone_queue.h"
 #include "system/file_signals.h"
 #include "terminal/ncurses_terminal.h"
@@ -39,21 +33,6 @@ constexpr int kUsageStatus = 2;
 constexpr int kInternalErrorStatus = 70;
 
 constexpr int kCannotStartStatus = 1;
-constexpr std::string_view kTitle = "Lurutin";
-constexpr std::string_view kNoSoundTitle = "Lurutin (ei \x84\x84nt\x84)";
-
-// The editor with the song in place of a new one, as the editor's "3" leaves it.
-void EditOpenedSong(Program& program, const SongArgument& song) {
-  // Green, as the main menu leaves it for the editor and its help page.
-  program.console.SetForeground(2);
-  StartEditor(program);
-  program.SongString = song.song;
-  program.SongFileName = song.name;
-  program.FileKind = song.kind;
-  MarkSongOnFile(program);
-  EditorLoop(program);
-}
-
 // A rescued song goes where the program was started, or home when that takes no file.
 std::vector<std::string> RescueDirectories() {
   std::vector<std::string> directories = {"."};
@@ -111,51 +90,23 @@ int OpenScreen(CommandLine::Screen asked, Screen& screen, int report_fd) {
   return 0;
 }
 
-// How a run ended, for the lines that stay on standard error.
-struct RunEnd {
-  ProgramEnd ending{0};
-  std::optional<TerminalSize> refused_size;
-};
-
-// The title; the sound device opens on a thread of its own, and the title tells when it did not.
-void WireScreen(Terminal& terminal, StartupToneOutput& output) {
-  terminal.SetTitle(kTitle);
-  terminal.OfferWindow(DisplayAvailable());
-  terminal.WhenReadable(output.OpenedFd(), [&terminal, &output] {
-    if (!output.NoSoundReason().empty()) terminal.SetTitle(kNoSoundTitle);
-  });
-}
-
 // The program on the screen until it ends.
-RunEnd RunProgram(Screen& screen, ToneQueue& queue, StartupToneOutput& output, SongRescue& rescue,
-                  const std::optional<SongArgument>& song) {
+ProgramRun RunProgram(Screen& screen, ToneQueue& queue, StartupToneOutput& output,
+                      SongRescue& rescue, const std::optional<SongArgument>& song) {
   Terminal& terminal = *screen.terminal;
-  WireScreen(terminal, output);
-  Console console(terminal);
-  ErrorTrap trap(console);
-  MusicPlayer player(queue, output);
-  // A long note must not leave a window unanswered: a close request ends the program at once,
-  // a resize is drawn, the window manager's ping is answered.
-  if (const int interval_ms = terminal.AnswerIntervalMs(); interval_ms > 0) {
-    player.SetWhileWaiting([&terminal] { terminal.AnswerWhileWaiting(); }, interval_ms);
-  }
-  Random random;
-  Program program(console, player, random, trap);
-  program.rescue = &rescue;
-  RunEnd end;
-  if (song) {
-    end.ending = RunToEnd(program, [&song](Program& p) { EditOpenedSong(p, *song); });
-  } else {
-    end.ending = RunToEnd(program);
-  }
+  terminal.OfferWindow(DisplayAvailable());
+  ProgramHost host;
+  host.rescue = &rescue;
   // Written while signals still find the terminal's handlers; named once the screen is back.
-  if (!end.ending.last_words.empty()) SongRescue::Write();
-  end.refused_size = console.RefusedSize();
-  return end;
+  host.keep_song = [](const Program&) { SongRescue::Write(); };
+  // The sound device opens on a thread of its own.
+  host.sound_known_fd = output.OpenedFd();
+  host.without_sound = [&output] { return !output.NoSoundReason().empty(); };
+  return RunProgramOn(terminal, queue, output, host, song);
 }
 
 // What stays on standard error; true when the sound was lost.
-bool ReportEnd(const RunEnd& end, StartupToneOutput& output) {
+bool ReportEnd(const ProgramRun& end, StartupToneOutput& output) {
   // The alternate screen took the ending's words with it; they stay here.
   for (const std::string& line : end.ending.last_words) std::fprintf(stderr, "%s\n", line.c_str());
   SongRescue::Report(STDERR_FILENO);
@@ -193,7 +144,7 @@ int RunFullScreen(const CommandLine& command) {
   SetActsOnSignal(OnEndingSignal, SongRescue::WriteAndReport);
   ToneQueue queue;
   StartupToneOutput output(queue);
-  RunEnd end;
+  ProgramRun end;
   try {
     end = RunProgram(screen, queue, output, rescue, song);
   } catch (const std::exception& error) {

@@ -12,15 +12,15 @@
 #include <string>
 
 #include "text/cp437.h"
-#include "window/blink.h"
-#include "window/console_font.h"
+#include "textmode/blink.h"
+#include "textmode/console_font.h"
+#include "textmode/text_picture.h"
 #include "window/display_loss.h"
 #include "window/fd_watcher.h"
 #include "window/key_map.h"
 #include "window/picture_scaler.h"
 #include "window/program_icon.h"
 #include "window/sdl_video_library.h"
-#include "window/text_picture.h"
 #include "window/x11_desktop.h"
 
 namespace {

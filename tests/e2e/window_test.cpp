@@ -18,7 +18,7 @@
 #include "page_texts.h"
 #include "plain_run.h"
 #include "terminal_session.h"
-#include "window/console_font.h"
+#include "textmode/console_font.h"
 #include "window/program_icon.h"
 #include "window_session.h"
 
