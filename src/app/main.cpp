@@ -17,6 +17,7 @@
 #include "app/quiet_stderr.h"
 #include "app/song_argument.h"
 #include "app/song_export.h"
+#include "app/vga_font.h"
 #include "audio/startup_tone_output.h"
 #include "console/console.h"
 #include "editor/editor.h"
@@ -90,7 +91,7 @@ struct Screen {
 int OpenScreen(CommandLine::Screen asked, Screen& screen, int report_fd) {
   if (ChooseBackEnd(asked) == BackEnd::Window) {
     try {
-      screen.terminal = std::make_unique<SdlWindowTerminal>();
+      screen.terminal = std::make_unique<SdlWindowTerminal>(VgaFont());
       screen.window_signals.emplace();
     } catch (const std::exception& error) {
       dprintf(report_fd, "lurutin: cannot open a window: %s\n", error.what());
