@@ -18,6 +18,7 @@
 #include "app/song_argument.h"
 #include "app/song_export.h"
 #include "app/vga_font.h"
+#include "app/window_refusal.h"
 #include "audio/startup_tone_output.h"
 #include "console/console.h"
 #include "editor/editor.h"
@@ -112,6 +113,19 @@ int OpenScreen(CommandLine::Screen asked, Screen& screen, int report_fd) {
   return 0;
 }
 
+// The reason a song cannot be opened, also in the window, where standard error is often seen
+// by nobody (a song opened from a file manager); without a window, standard error alone has it.
+void ShowRefusalInWindow(const std::string& reason) {
+  QuietStderr quiet_stderr;
+  try {
+    SdlWindowTerminal window(VgaFont());
+    window.SetTitle(kTitle);
+    ShowRefusalUntilKey(window, reason);
+  } catch (const std::exception&) {
+    // No window opened: the line on standard error is all there is.
+  }
+}
+
 // How a run ended, for the lines that stay on standard error.
 struct RunEnd {
   ProgramEnd ending{0};
@@ -181,7 +195,11 @@ int RunFullScreen(const CommandLine& command) {
   if (!command.song_path.empty()) {
     std::string error;
     song = ReadSongArgument(command.song_path, error);
-    if (!song) return ReportFailure(error);
+    if (!song) {
+      ReportFailure(error);
+      if (ChooseBackEnd(command.screen) == BackEnd::Window) ShowRefusalInWindow(error);
+      return kFailureStatus;
+    }
   }
   // Quiet already while the screen opens: the libraries SDL's video tries (Wayland's, without a
   // runtime directory) complain there, before the program's own line.
