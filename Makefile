@@ -34,7 +34,7 @@ FUZZ_MAX_LEN ?= 512
 
 .PHONY: deps test-deps deb-deps build build-tests run screenshots icons deb web test-web \
         web-test-deps install-npm bench-web test test-plain test-sanitized test-thread \
-        test-fuzz build-fuzz fuzz bench install uninstall clean
+        test-fuzz build-fuzz fuzz bench install install-built uninstall clean dist
 
 # $(call install-packages,LIST): installs those packages of LIST that are missing.
 install-packages = @missing=""; \
@@ -69,9 +69,20 @@ build-tests: test-deps
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 install: build
+	@$(MAKE) --no-print-directory install-built
+
+# The build there is, installed; the folders that did not exist before are noted in the build
+# folder beside CMake's list of the files, for uninstall to remove once they are empty.
+install-built:
+	@scratch=$$(mktemp -d); \
+	DESTDIR="$$scratch" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" >/dev/null && \
+	(cd "$$scratch" && find . -mindepth 1 -type d) | while read -r folder; do \
+	  folder="$(DESTDIR)$${folder#.}"; [ -d "$$folder" ] || echo "$$folder"; \
+	done >>$(BUILD_DIR)/install_folders.txt; rm -rf "$$scratch"
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
-# Removes what install puts in place: the same files, found by installing into a scratch folder.
+# Removes what install puts in place: the same files, found by installing into a scratch folder,
+# then the folders install made, where nothing else has come into them.
 uninstall:
 	@[ -x $(BUILD_DIR)/lurutin ] || $(MAKE) build
 	@scratch=$$(mktemp -d); \
@@ -80,6 +91,10 @@ uninstall:
 	  file="$(DESTDIR)$${file#.}"; [ -e "$$file" ] || [ -L "$$file" ] || continue; \
 	  echo "-- Removing: $$file"; rm -f "$$file"; \
 	done; rm -rf "$$scratch"
+	@[ ! -f $(BUILD_DIR)/install_folders.txt ] || \
+	{ LC_ALL=C sort -ru $(BUILD_DIR)/install_folders.txt | while read -r folder; do \
+	    rmdir "$$folder" 2>/dev/null && echo "-- Removing folder: $$folder"; \
+	  done; rm -f $(BUILD_DIR)/install_folders.txt; }
 
 # The page: one self-contained build-web/lurutin.html, opened from disk or any web server.
 web:
