@@ -1,7 +1,6 @@
 # Two commands matter: `make run` and `make test`. Both install what is missing first: `make run`
 # only what the program needs, `make test` also what the tests need.
 BUILD_DIR ?= build
-BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 # What the program needs to build and run (the window's font included), and what only the tests,
@@ -24,11 +23,9 @@ WEB_TEST_PACKAGES := chromium nodejs
 WEB_BUILD_DIR := build-web
 # Debian's emscripten finds its JavaScript parser there, also under a node from elsewhere.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
-CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
-# The project's own builds are the presets of CMakePresets.json: every test and benchmark, and
-# warnings are errors; the sanitizer and fuzz builds each in a tree of their own.
-SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
-                 UBSAN_OPTIONS=print_stacktrace=1 TSAN_OPTIONS=halt_on_error=1
+# Every build and test run is a preset of CMakePresets.json, which holds their settings and
+# environments: the program alone and every test share build/ (BUILD_DIR=... elsewhere); the
+# sanitizer and fuzz builds each have a tree of their own.
 FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/*_fuzz.cpp)))
 FUZZ_TEST_RUNS ?= 20000
 FUZZ_RUNS ?= 10000000
@@ -58,7 +55,7 @@ test-deps: deps
 
 # The program alone: no test, fuzz or benchmark target, none of their packages.
 build: deps
-	@$(CONFIGURE) -S . -B $(BUILD_DIR) >/dev/null
+	@cmake --preset program -B $(BUILD_DIR) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target lurutin
 
 # Started in songs/, which git ignores, so that saved and rescued songs stay out of the sources.
@@ -67,7 +64,7 @@ run: build
 	@cd songs && $(abspath $(BUILD_DIR))/lurutin
 
 build-tests: test-deps
-	@cmake --preset default -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake --preset default -B $(BUILD_DIR) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 install: build
@@ -121,7 +118,7 @@ install-npm:
 # The core layers' unit tests under node, then the page in headless Chromium, against the
 # terminal program's own exports and the window's own pictures.
 test-web: web web-test-deps test-deps
-	@cmake --preset default -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake --preset default -B $(BUILD_DIR) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target lurutin lurutin_picture
 	@ctest --test-dir $(WEB_BUILD_DIR) --output-on-failure -j$(JOBS)
 	@$(WEB_ENV) node --test tests/web/
@@ -174,22 +171,23 @@ deb: deb-deps
 test: test-plain test-sanitized test-thread test-fuzz test-web
 
 test-plain: build-tests
-	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+	@ctest --preset default --test-dir $(BUILD_DIR) -j$(JOBS)
 
+# The package is built and installed once, by test-plain: its test leaves the sanitizers out.
 test-sanitized: test-deps
 	@cmake --preset asan >/dev/null
-	@cmake --build build-asan -j $(JOBS)
-	@$(SANITIZER_ENV) ctest --test-dir build-asan --output-on-failure -j$(JOBS)
+	@cmake --build --preset asan -j $(JOBS)
+	@ctest --preset asan -j$(JOBS)
 
 # The tests that run threads are those labelled so in CMakeLists.txt.
 test-thread: test-deps
 	@cmake --preset tsan >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target thread_tests
-	@$(SANITIZER_ENV) ctest --test-dir build-tsan --output-on-failure -j$(JOBS) -L threads
+	@cmake --build --preset tsan -j $(JOBS)
+	@ctest --preset tsan -j$(JOBS)
 
 build-fuzz: test-deps
 	@cmake --preset fuzz >/dev/null
-	@cmake --build build-fuzz -j $(JOBS)
+	@cmake --build --preset fuzz -j $(JOBS)
 
 # A fixed number of runs from a fixed seed over the committed corpus: quick and repeatable.
 test-fuzz: build-fuzz

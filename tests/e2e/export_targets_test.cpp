@@ -13,13 +13,13 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../unit/songfile_test_files.h"
 #include "export_readers.h"
+#include "other_user_copy.h"
 #include "plain_run.h"
 
 namespace {
@@ -194,11 +194,11 @@ TEST_F(ExportTargets, ExistingOutputKeepsLinksAndMode) {
   }
 }
 
-// Runs the program as `user` (or as the test's user) in the test's directory, standard output
-// and error to nothing; waits for it when asked. Gives the pid.
+// Runs the program (or, as another user, that user's copy of it) in the test's directory,
+// standard output and error to nothing; waits for it when asked. Gives the pid.
 pid_t Start(const fs::path& directory, const std::vector<std::string>& arguments,
-            std::optional<uid_t> user = std::nullopt) {
-  std::vector<std::string> texts{LURUTIN_BINARY};
+            const OtherUserCopy* as_user = nullptr) {
+  std::vector<std::string> texts{as_user ? as_user->Path().string() : LURUTIN_BINARY};
   texts.insert(texts.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& text : texts) argv.push_back(text.data());
@@ -210,7 +210,8 @@ pid_t Start(const fs::path& directory, const std::vector<std::string>& arguments
     dup2(null_fd, STDOUT_FILENO);
     dup2(null_fd, STDERR_FILENO);
     if (chdir(directory.c_str()) != 0) _exit(127);
-    if (user && (setgroups(0, nullptr) != 0 || setgid(*user) != 0 || setuid(*user) != 0)) {
+    if (as_user && (setgroups(0, nullptr) != 0 || setgid(as_user->User()) != 0 ||
+                    setuid(as_user->User()) != 0)) {
       _exit(126);
     }
     execv(argv[0], argv.data());
@@ -229,6 +230,8 @@ int Status(pid_t pid) {
 // A file the user may write, in a directory the user may not: written in place.
 TEST_F(ExportTargets, WritableFileInReadOnlyDirectoryIsWrittenInPlace) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  const OtherUserCopy program(kNobody);
+  if (!program.Usable()) GTEST_SKIP() << program.Reason();
   const std::string expected = Reference("--wav");
   fs::create_directory(directory / "kansio");
   WriteBytes(directory / "kansio/laulu.wav", "old");
@@ -237,7 +240,7 @@ TEST_F(ExportTargets, WritableFileInReadOnlyDirectoryIsWrittenInPlace) {
   ASSERT_EQ(chmod((directory / "kansio").c_str(), 0555), 0);
   ASSERT_EQ(chmod(directory.c_str(), 0755), 0);
   ASSERT_EQ(chmod((directory / "laulu.mus").c_str(), 0644), 0);
-  EXPECT_EQ(Status(Start(directory, {"--wav", "kansio/laulu.wav", "laulu.mus"}, kNobody)), 0);
+  EXPECT_EQ(Status(Start(directory, {"--wav", "kansio/laulu.wav", "laulu.mus"}, &program)), 0);
   EXPECT_TRUE(ReadBytes(directory / "kansio/laulu.wav") == expected);
   EXPECT_EQ(StatOf((directory / "kansio/laulu.wav").string()).st_mode & 07777, 0600u);
 }

@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../unit/songfile_test_files.h"
+#include "other_user_copy.h"
 #include "terminal_session.h"
 
 namespace {
@@ -325,14 +327,20 @@ TEST(Rescue, AChangeAfterASaveIsKeptAgain) {
 
 TEST(Rescue, GoesHomeWhenTheCurrentDirectoryTakesNoFile) {
   // The program runs as a user who may not write where it was started.
+  std::optional<OtherUserCopy> program;
+  if (geteuid() == 0) {
+    program.emplace(kNobody);
+    if (!program->Usable()) GTEST_SKIP() << program->Reason();
+  }
   const fs::path home = fs::temp_directory_path() / ("lurutin-home-" + std::to_string(getpid()));
   fs::create_directory(home);
   fs::permissions(home, fs::perms::all);
   SessionOptions options;
   options.environment = {{"HOME", home.string()}};
-  if (geteuid() == 0) {
+  if (program) {
     options.program = "/usr/bin/setpriv";
-    options.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", LURUTIN_BINARY};
+    options.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                         program->Path().string()};
   }
   {
     TerminalSession session(options);
