@@ -12,8 +12,10 @@ TEST_PACKAGES := clang libclang-rt-14-dev libgtest-dev libgmock-dev libvterm-dev
                  sox man-db groff-base mandoc libx11-dev libxtst-dev libxdamage-dev xvfb xdotool \
                  x11-apps xterm evilwm
 # What `make deb` needs: Debian's packaging tools and the checkers of what they make.
-DEB_PACKAGES := debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils
+DEB_PACKAGES := debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils shared-mime-info \
+                xdg-utils libglib2.0-bin
 DEB_DIR ?= build-deb
+DIST_DIR ?= build-dist
 VERSION := $(shell sed -n 's/^project.lurutin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 # The page: emscripten, the fonts it embeds unpacked; its tests: a browser, node and its npm.
 WEB_PACKAGES := emscripten cmake ninja-build console-setup-linux console-data
@@ -31,7 +33,7 @@ FUZZ_MAX_LEN ?= 512
 
 .PHONY: deps test-deps deb-deps build build-tests run screenshots icons deb web test-web \
         web-test-deps install-npm bench-web test test-plain test-sanitized test-thread \
-        test-fuzz build-fuzz fuzz bench install uninstall clean
+        test-fuzz build-fuzz fuzz bench install install-built uninstall clean dist
 
 # $(call install-packages,LIST): installs those packages of LIST that are missing.
 install-packages = @missing=""; \
@@ -66,9 +68,20 @@ build-tests: test-deps
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 install: build
+	@$(MAKE) --no-print-directory install-built
+
+# The build there is, installed; the folders that did not exist before are noted in the build
+# folder beside CMake's list of the files, for uninstall to remove once they are empty.
+install-built:
+	@scratch=$$(mktemp -d); \
+	DESTDIR="$$scratch" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" >/dev/null && \
+	(cd "$$scratch" && find . -mindepth 1 -type d) | while read -r folder; do \
+	  folder="$(DESTDIR)$${folder#.}"; [ -d "$$folder" ] || echo "$$folder"; \
+	done >>$(BUILD_DIR)/install_folders.txt; rm -rf "$$scratch"
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
-# Removes what install puts in place: the same files, found by installing into a scratch folder.
+# Removes what install puts in place: the same files, found by installing into a scratch folder,
+# then the folders install made, where nothing else has come into them.
 uninstall:
 	@[ -x $(BUILD_DIR)/lurutin ] || $(MAKE) build
 	@scratch=$$(mktemp -d); \
@@ -77,6 +90,10 @@ uninstall:
 	  file="$(DESTDIR)$${file#.}"; [ -e "$$file" ] || [ -L "$$file" ] || continue; \
 	  echo "-- Removing: $$file"; rm -f "$$file"; \
 	done; rm -rf "$$scratch"
+	@[ ! -f $(BUILD_DIR)/install_folders.txt ] || \
+	{ LC_ALL=C sort -ru $(BUILD_DIR)/install_folders.txt | while read -r folder; do \
+	    rmdir "$$folder" 2>/dev/null && echo "-- Removing folder: $$folder"; \
+	  done; rm -f $(BUILD_DIR)/install_folders.txt; }
 
 # The page: one self-contained build-web/lurutin.html, opened from disk or any web server.
 web:
@@ -117,19 +134,37 @@ icons: build-tests
 deb-deps: deps
 	$(call install-packages,$(DEB_PACKAGES))
 
-# A Debian package built by Debian's own tools from a copy of the tree, so that nothing lands
-# beside the checkout: $(DEB_DIR)/lurutin_VERSION_ARCH.deb, checked by lintian.
+# The release tarball $(DIST_DIR)/lurutin-VERSION.tar.gz: the tree without what git ignores, the
+# Debian packaging or the page's test modules, the same bytes from any checkout on any day (the
+# time of every file that of the release in debian/changelog).
+dist:
+	@mkdir -p "$(DIST_DIR)"
+	@stamp=$$(date -d "$$(sed -n 's/^ -- .*>  //p' debian/changelog | head -n 1)" +%s) && \
+	LC_ALL=C tar --exclude-vcs --exclude='./build*' --exclude=./.cache --exclude=./songs \
+	  --exclude=./debian --exclude=./tests/web/node_modules --exclude=compile_commands.json \
+	  --exclude=sdlaudio.raw --exclude='./$(DIST_DIR)' --exclude='./$(DEB_DIR)' \
+	  --sort=name --format=gnu --mtime=@$$stamp --owner=0 --group=0 --numeric-owner \
+	  --mode=u+rwX,go=rX --transform='s,^\.,lurutin-$(VERSION),' -cf - . | \
+	  gzip -9n >"$(DIST_DIR)/lurutin-$(VERSION).tar.gz.new" && \
+	  mv "$(DIST_DIR)/lurutin-$(VERSION).tar.gz.new" "$(DIST_DIR)/lurutin-$(VERSION).tar.gz"
+	@echo "$(DIST_DIR)/lurutin-$(VERSION).tar.gz"
+
+# A Debian package built by Debian's own tools from the release tarball and debian/, so that
+# nothing lands beside the checkout: the source package and $(DEB_DIR)/lurutin_VERSION-REVISION_ARCH.deb,
+# checked by lintian. The tests run in the build unless DEB_BUILD_OPTIONS holds nocheck.
 deb: deb-deps
-	@head -n 1 debian/changelog | grep -qF "lurutin ($(VERSION))" || \
+	@head -n 1 debian/changelog | grep -qF "lurutin ($(VERSION)-" || \
 	  { echo "debian/changelog is not at version $(VERSION)"; exit 1; }
-	@rm -rf "$(DEB_DIR)" && mkdir -p "$(DEB_DIR)/lurutin-$(VERSION)"
-	@tar --exclude-vcs --exclude='./build*' --exclude=./songs --exclude='./$(DEB_DIR)' -cf - . | \
-	  tar -C "$(DEB_DIR)/lurutin-$(VERSION)" -xf -
+	@rm -rf "$(DEB_DIR)" && mkdir -p "$(DEB_DIR)"
+	@$(MAKE) --no-print-directory dist DIST_DIR="$(abspath $(DEB_DIR))" >/dev/null
+	@mv "$(DEB_DIR)/lurutin-$(VERSION).tar.gz" "$(DEB_DIR)/lurutin_$(VERSION).orig.tar.gz"
+	@tar -C "$(DEB_DIR)" -xzf "$(DEB_DIR)/lurutin_$(VERSION).orig.tar.gz"
+	@tar --exclude-vcs -cf - debian | tar -C "$(DEB_DIR)/lurutin-$(VERSION)" -xf -
 	@cd "$(DEB_DIR)/lurutin-$(VERSION)" && \
-	  DEB_BUILD_OPTIONS="parallel=$(JOBS)" dpkg-buildpackage -b -us -uc >../build.log 2>&1 || \
-	  { tail -40 ../build.log; exit 1; }
-	@lintian --fail-on error,warning "$(DEB_DIR)"/lurutin_$(VERSION)_*.deb
-	@ls "$(DEB_DIR)"/lurutin_$(VERSION)_*.deb
+	  DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" dpkg-buildpackage -us -uc \
+	  >../build.log 2>&1 || { tail -40 ../build.log; exit 1; }
+	@lintian --fail-on error,warning "$(DEB_DIR)"/lurutin_$(VERSION)-*.changes
+	@ls "$(DEB_DIR)"/lurutin_$(VERSION)-*.deb
 
 # Every test; then all of them again under AddressSanitizer and UndefinedBehaviorSanitizer, the
 # threaded ones under ThreadSanitizer, and a short run of every fuzz target over its corpus.
@@ -182,4 +217,5 @@ bench-web: web web-test-deps build
 	@$(WEB_ENV) node tests/web/bench.js
 
 clean:
-	rm -rf $(BUILD_DIR) build-release build-asan build-tsan build-fuzz $(DEB_DIR) $(WEB_BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-release build-asan build-tsan build-fuzz $(DEB_DIR) $(DIST_DIR) \
+	  $(WEB_BUILD_DIR)

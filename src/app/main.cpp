@@ -18,6 +18,8 @@
 #include "app/quiet_stderr.h"
 #include "app/song_argument.h"
 #include "app/song_export.h"
+#include "app/vga_font.h"
+#include "app/window_refusal.h"
 #include "audio/startup_tone_output.h"
 #include "songfile/song_rescue.h"
 #include "sound/tone_queue.h"
@@ -69,7 +71,7 @@ struct Screen {
 int OpenScreen(CommandLine::Screen asked, Screen& screen, int report_fd) {
   if (ChooseBackEnd(asked) == BackEnd::Window) {
     try {
-      screen.terminal = std::make_unique<SdlWindowTerminal>();
+      screen.terminal = std::make_unique<SdlWindowTerminal>(VgaFont());
       screen.window_signals.emplace();
     } catch (const std::exception& error) {
       dprintf(report_fd, "lurutin: cannot open a window: %s\n", error.what());
@@ -88,6 +90,19 @@ int OpenScreen(CommandLine::Screen asked, Screen& screen, int report_fd) {
     return kInternalErrorStatus;
   }
   return 0;
+}
+
+// The reason a song cannot be opened, also in the window, where standard error is often seen
+// by nobody (a song opened from a file manager); without a window, standard error alone has it.
+void ShowRefusalInWindow(const std::string& reason) {
+  QuietStderr quiet_stderr;
+  try {
+    SdlWindowTerminal window(VgaFont());
+    window.SetTitle(kProgramTitle);
+    ShowRefusalUntilKey(window, reason);
+  } catch (const std::exception&) {
+    // No window opened: the line on standard error is all there is.
+  }
 }
 
 // The program on the screen until it ends.
@@ -131,7 +146,11 @@ int RunFullScreen(const CommandLine& command) {
   if (!command.song_path.empty()) {
     std::string error;
     song = ReadSongArgument(command.song_path, error);
-    if (!song) return ReportFailure(error);
+    if (!song) {
+      ReportFailure(error);
+      if (ChooseBackEnd(command.screen) == BackEnd::Window) ShowRefusalInWindow(error);
+      return kFailureStatus;
+    }
   }
   // Quiet already while the screen opens: the libraries SDL's video tries (Wayland's, without a
   // runtime directory) complain there, before the program's own line.

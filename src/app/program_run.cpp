@@ -13,14 +13,13 @@
 
 namespace {
 
-constexpr std::string_view kTitle = "Lurutin";
 constexpr std::string_view kNoSoundTitle = "Lurutin (ei \x84\x84nt\x84)";
 
 // The title tells when the program runs without sound, as soon as that is known.
 void ShowTitle(Terminal& terminal, const ProgramHost& host) {
   const bool known = host.sound_known_fd < 0;
   const bool silent = known && host.without_sound && host.without_sound();
-  terminal.SetTitle(silent ? kNoSoundTitle : kTitle);
+  terminal.SetTitle(silent ? kNoSoundTitle : kProgramTitle);
   if (known) return;
   terminal.WhenReadable(host.sound_known_fd, [&terminal, without_sound = host.without_sound] {
     if (without_sound && without_sound()) terminal.SetTitle(kNoSoundTitle);

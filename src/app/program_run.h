@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "app/song_argument.h"
 #include "console/program_end.h"
@@ -15,6 +16,9 @@ class SongRescue;
 class ToneOutput;
 class ToneQueue;
 struct Program;
+
+// The program's name in a window's title bar or a terminal's title.
+inline constexpr std::string_view kProgramTitle = "Lurutin";
 
 // What only the host knows.
 struct ProgramHost {

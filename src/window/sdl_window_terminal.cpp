@@ -97,7 +97,7 @@ class SdlVideo {
 }  // namespace
 
 struct SdlWindowTerminal::State {
-  State();
+  explicit State(const ConsoleFont& font);
   ~State();
   void Repaint(bool everything);
   void FitToWindow();
@@ -113,7 +113,7 @@ struct SdlWindowTerminal::State {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   }
 
-  ConsoleFont font = LoadConsoleFont();
+  const ConsoleFont font;
   SdlVideo video;
   const SdlVideoLibrary& sdl = video.sdl;
   SDL_Window* window = nullptr;
@@ -142,7 +142,7 @@ struct SdlWindowTerminal::State {
   std::optional<FdWatcher> watcher;  // last, so its thread ends first
 };
 
-SdlWindowTerminal::State::State() {
+SdlWindowTerminal::State::State(const ConsoleFont& font) : font(font) {
   SDL_Rect usable{0, 0, kPictureWidth, kPictureHeight * 6 / 5};
   if (sdl.GetDisplayUsableBounds(0, &usable) != 0) sdl.GetDisplayBounds(0, &usable);
   const WindowSize size = OpeningWindowSize(usable.w, usable.h);
@@ -309,7 +309,8 @@ void SdlWindowTerminal::State::Handle(const SDL_Event& event) {
   }
 }
 
-SdlWindowTerminal::SdlWindowTerminal() : state_(std::make_unique<State>()) {}
+SdlWindowTerminal::SdlWindowTerminal(const ConsoleFont& font)
+    : state_(std::make_unique<State>(font)) {}
 
 SdlWindowTerminal::~SdlWindowTerminal() = default;
 
