@@ -10,7 +10,6 @@
 #include <cstring>
 #include <utility>
 
-#include "system/file_signals.h"
 #include "system/signal_block.h"
 
 namespace {

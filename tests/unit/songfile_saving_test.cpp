@@ -18,7 +18,8 @@
 
 #include "songfile/text_file.h"
 #include "songfile_test_files.h"
-#include "system/file_signals.h"
+#include "system/ending_signals.h"
+#include "system/temporary_file.h"
 
 // The saves' flushes and cuts pass through here, so a test can act at the very moment one of
 // them is made: send a signal, or fail it as a faulty disk would.
@@ -211,12 +212,13 @@ TEST_F(FullDisk, LongerSongFailsAndKeepsTheOldOne) {
     EXPECT_EQ(ReadBytes(name), kOldSong);
   }
   EXPECT_EQ(ReadBytes("pieni/linkki.mus"), kOldSong);
+  // A file that could not be put back is refused before the room is looked for.
   EXPECT_EQ(ErrorAsUnprivileged([] {
               TextFileWriter file("pieni/vieras.mus");
               for (int i = 0; i < 3; ++i) file.WriteLine(std::string(32000, 'C'));
               file.Close();
             }),
-            61);
+            75);
   EXPECT_EQ(ReadBytes("pieni/vieras.mus"), kOldSong);
   EXPECT_TRUE(TemporaryNames("pieni").empty());
 }
@@ -341,7 +343,7 @@ TEST(FileSizeLimit, SaveFailsWithDiskFull) {
   for (const char* name : {"oma.mus", "laulu.mus"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ErrorInChild([&] {
-                IgnoreFileSizeSignal();
+                InstallEndingSignals();
                 const rlimit limit{4096, 4096};
                 setrlimit(RLIMIT_FSIZE, &limit);
                 Save(name, "T125 A4   ");  // within the limit
@@ -367,7 +369,8 @@ TEST(InPlaceRewrite, SignalEndsTheProgramWithTheWholeNewSong) {
     fs::create_hard_link("laulu.mus", "linkki.mus");
     const pid_t child = fork();
     if (child == 0) {
-      RemovePendingTemporaryFileOnEndingSignals();
+      InstallEndingSignals();
+      OnEnding(EndingStep::kRemoveTemporary, RemovePendingTemporaryFile);
       g_meddle = moment;
       Save("laulu.mus", "T125 C4   ");
       _exit(0);
