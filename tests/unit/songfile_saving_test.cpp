@@ -21,13 +21,15 @@
 #include "system/ending_signals.h"
 #include "system/temporary_file.h"
 
-// The saves' flushes and cuts pass through here, so a test can act at the very moment one of
-// them is made: send a signal, or fail it as a faulty disk would.
-enum class Meddle { kNothing, kSignalAtFlush, kSignalAtCut, kFailFlush };
+// The saves' flushes, cuts and reservations pass through here, so a test can act at the very
+// moment one of them is made: send a signal, or fail it as a faulty disk or a file system
+// without reservations would.
+enum class Meddle { kNothing, kSignalAtFlush, kSignalAtCut, kFailFlush, kNoReservations };
 std::atomic<Meddle> g_meddle{Meddle::kNothing};
+std::atomic<int> g_meddle_signal{SIGTERM};
 
 extern "C" int fsync(int fd) {
-  if (g_meddle == Meddle::kSignalAtFlush) raise(SIGTERM);
+  if (g_meddle == Meddle::kSignalAtFlush) raise(g_meddle_signal);
   if (g_meddle == Meddle::kFailFlush) {
     errno = EIO;
     return -1;
@@ -36,8 +38,16 @@ extern "C" int fsync(int fd) {
 }
 
 extern "C" int ftruncate(int fd, off_t length) {
-  if (g_meddle == Meddle::kSignalAtCut) raise(SIGTERM);
+  if (g_meddle == Meddle::kSignalAtCut) raise(g_meddle_signal);
   return static_cast<int>(syscall(SYS_ftruncate, fd, length));
+}
+
+extern "C" int fallocate(int fd, int mode, off_t offset, off_t length) {
+  if (g_meddle == Meddle::kNoReservations) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_fallocate, fd, mode, offset, length));
 }
 
 namespace {
@@ -359,11 +369,15 @@ TEST(FileSizeLimit, SaveFailsWithDiskFull) {
 }
 
 // A signal while a song is rewritten in place waits until the file holds the whole new song; the
-// program then ends by it as usual. The new song is shorter, so a mix would show the old tail.
+// program then ends by it as usual. The new song is shorter, so a mix would show the old tail. A
+// fault's signal sent, not caused, waits the same way.
 TEST(InPlaceRewrite, SignalEndsTheProgramWithTheWholeNewSong) {
   const std::string old_song = kOldSong + std::string(200, 'x');
-  for (const Meddle moment : {Meddle::kSignalAtFlush, Meddle::kSignalAtCut}) {
-    SCOPED_TRACE(moment == Meddle::kSignalAtFlush ? "at the flush" : "at the cut");
+  for (const auto& [moment, signal_number] :
+       {std::pair{Meddle::kSignalAtFlush, SIGTERM}, std::pair{Meddle::kSignalAtCut, SIGTERM},
+        std::pair{Meddle::kSignalAtFlush, SIGSEGV}, std::pair{Meddle::kSignalAtCut, SIGBUS}}) {
+    SCOPED_TRACE(std::string(moment == Meddle::kSignalAtFlush ? "at the flush, " : "at the cut, ") +
+                 strsignal(signal_number));
     ScratchDirectory directory;
     WriteBytes("laulu.mus", old_song);
     fs::create_hard_link("laulu.mus", "linkki.mus");
@@ -371,14 +385,17 @@ TEST(InPlaceRewrite, SignalEndsTheProgramWithTheWholeNewSong) {
     if (child == 0) {
       InstallEndingSignals();
       OnEnding(EndingStep::kRemoveTemporary, RemovePendingTemporaryFile);
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
       g_meddle = moment;
+      g_meddle_signal = signal_number;
       Save("laulu.mus", "T125 C4   ");
       _exit(0);
     }
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the signal was lost";
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(WTERMSIG(status), signal_number);
     EXPECT_EQ(ReadBytes("laulu.mus"), "T125 C4   \r\n");
     EXPECT_EQ(ReadBytes("linkki.mus"), "T125 C4   \r\n");
     EXPECT_EQ(directory.EntryCount(), 2);
@@ -417,6 +434,31 @@ TEST(InPlaceRewrite, FailedFlushLeavesTheOldSongWhole) {
     EXPECT_EQ(ReadBytes("laulu.mus"), old_song);
     EXPECT_EQ(ReadBytes("linkki.mus"), old_song);
     EXPECT_EQ(directory.EntryCount(), 2);
+  }
+}
+
+// A file that cannot be read back is refused before anything changes it, the reservation of the
+// room for a longer song included, also where the room is made by writing zeros.
+TEST(InPlaceRewrite, WriteOnlyFileIsRefusedByteForByteUnchanged) {
+  const std::string old_song = "T125 \r\n";
+  for (const Meddle meddle : {Meddle::kNothing, Meddle::kNoReservations}) {
+    SCOPED_TRACE(meddle == Meddle::kNothing ? "room reserved" : "no reservations");
+    ScratchDirectory directory;
+    chmod(directory.Path().c_str(), 0755);
+    WriteBytes("laulu.mus", old_song);
+    fs::create_hard_link("laulu.mus", "linkki.mus");
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown("laulu.mus", kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(chmod("laulu.mus", 0200), 0);
+    EXPECT_EQ(ErrorAsUnprivileged([meddle] {
+                g_meddle = meddle;
+                Save("laulu.mus", "T125 C4   D4   E4   F4   G4   A4   ");
+              }),
+              75);
+    chmod("laulu.mus", 0600);
+    EXPECT_EQ(ReadBytes("laulu.mus"), old_song);
+    EXPECT_EQ(ReadBytes("linkki.mus"), old_song);
   }
 }
 
