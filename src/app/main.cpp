@@ -78,9 +78,9 @@ int ReportCannotStart(const std::system_error& error, int report_fd) {
   rlimit limit{};
   if ((code == EMFILE || code == ENFILE) && getrlimit(RLIMIT_NOFILE, &limit) == 0) {
     dprintf(report_fd, "lurutin: too few file descriptors to start (ulimit -n %llu): %s\n",
-            static_cast<unsigned long long>(limit.rlim_cur), error.what());
+            static_cast<unsigned long long>(limit.rlim_cur), SafeForTerminal(error.what()).c_str());
   } else {
-    dprintf(report_fd, "lurutin: cannot start: %s\n", error.what());
+    dprintf(report_fd, "lurutin: cannot start: %s\n", SafeForTerminal(error.what()).c_str());
   }
   return kCannotStartStatus;
 }
@@ -264,7 +264,11 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kMidi:
       return ExportMidi(command);
     case CommandLine::Action::kPlay:
-      return PlayOnce(command);
+      try {
+        return PlayOnce(command);
+      } catch (const std::system_error& error) {
+        return ReportCannotStart(error, STDERR_FILENO);
+      }
     case CommandLine::Action::kRun:
       return RunFullScreen(command);
   }

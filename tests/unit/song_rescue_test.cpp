@@ -4,12 +4,17 @@
 #include "songfile/song_rescue.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "editor/editor.h"
@@ -20,6 +25,17 @@
 #include "songfile/song_layouts.h"
 #include "songfile/text_file.h"
 #include "songfile_test_files.h"
+
+// The rescue's flush passes through here, so a test can fail it as a faulty disk would.
+std::atomic<bool> g_fail_flush{false};
+
+extern "C" int fsync(int fd) {
+  if (g_fail_flush) {
+    errno = EIO;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -108,6 +124,66 @@ TEST(SongRescue, SaysSoWhenNoDirectoryTakesTheFile) {
   SongRescue::Report(report.fds[1]);
   EXPECT_EQ(report.Said(),
             "lurutin: the song had not been saved, and no file could be made to keep it\n");
+}
+
+// A flush that fails may still leave the song on the disk once the cache is written; without the
+// file it surely would not be: kept, and said so.
+TEST(SongRescue, KeptWhenTheFlushFails) {
+  ScratchDirectory directory;
+  ReportPipe report;
+  SongRescue rescue({"."}, report.fds[1]);
+  rescue.Keep("T125 C4   \r\n");
+  g_fail_flush = true;
+  const bool written = SongRescue::Write();
+  g_fail_flush = false;
+  EXPECT_TRUE(written);
+  EXPECT_EQ(ReadBytes("pelastus.mus"), "T125 C4   \r\n");
+  SongRescue::Report(report.fds[1]);
+  EXPECT_EQ(
+      report.Said(),
+      "lurutin: the song had not been saved; it is kept in pelastus.mus, but the disk may not "
+      "have it\n");
+}
+
+// The descriptor the rescue holds from the start is its file's once every other one is taken;
+// with none to hold at the start the rescue says so at once, before there is a song to lose.
+TEST(SongRescue, DescriptorHeldFromTheStartOutlastsEveryLimit) {
+  ScratchDirectory directory;
+  ReportPipe report;
+  std::vector<int> taken;
+  const auto take_every_descriptor = [&taken] {
+    for (int fd; (fd = dup(STDIN_FILENO)) >= 0;) taken.push_back(fd);
+  };
+  const auto give_back = [&taken] {
+    for (const int fd : taken) close(fd);
+    taken.clear();
+  };
+  rlimit old_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old_limit), 0);
+  // Low, so that taking them all is quick.
+  rlimit low = old_limit;
+  low.rlim_cur = std::min<rlim_t>(old_limit.rlim_cur, 256);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  {
+    SongRescue rescue({"."}, report.fds[1]);
+    rescue.Keep("T125 C4   \r\n");
+    take_every_descriptor();
+    EXPECT_TRUE(SongRescue::Write());
+    give_back();
+    EXPECT_EQ(ReadBytes("pelastus.mus"), "T125 C4   \r\n");
+  }
+  take_every_descriptor();
+  int error = 0;
+  try {
+    SongRescue rescue({"."}, report.fds[1]);
+  } catch (const std::system_error& failure) {
+    error = failure.code().value();
+  }
+  give_back();
+  setrlimit(RLIMIT_NOFILE, &old_limit);
+  EXPECT_EQ(error, EMFILE);
+  // And the failed start left nothing behind: a rescue can start again.
+  EXPECT_NO_THROW(SongRescue({"."}, report.fds[1]));
 }
 
 TEST(SongRescue, NothingKeptNothingWrittenNothingSaid) {
