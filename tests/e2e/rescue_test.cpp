@@ -352,6 +352,24 @@ TEST(Rescue, GoesHomeWhenTheCurrentDirectoryTakesNoFile) {
   fs::remove_all(home);
 }
 
+// Started with hang-ups ignored (nohup), the program lives through one; other endings still keep
+// the song.
+TEST(Rescue, HangUpIgnoredFromTheStartStaysIgnored) {
+  SessionOptions options;
+  options.program = "/bin/sh";
+  options.arguments = {"-c", "trap '' HUP && exec \"$0\"", LURUTIN_BINARY};
+  TerminalSession session(options);
+  MakeSong(session);
+  session.SendSignal(SIGHUP);
+  session.SendKeys("d");
+  ASSERT_TRUE(session.WaitForRow(1, kSongRow + "   D4"));
+  session.SendSignal(SIGTERM);
+  EXPECT_EQ(session.WaitForExit(), ExitStatus::Signal(SIGTERM));
+  EXPECT_TRUE(session.TerminalRestored());
+  EXPECT_EQ(ReadBytes(session.WorkingDirectory() / "pelastus.mus"),
+            "T125 >    <    C4   D4   \r\n");
+}
+
 // However few descriptors the program may have, it either refuses to start with one line and
 // status 1, or runs and keeps the song: a save that finds no descriptor fails (error 67), and
 // the rescue still gets its file. The limits run from too few to start to enough to run.

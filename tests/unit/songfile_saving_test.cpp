@@ -1,6 +1,7 @@
 // The two ways a song is saved over an old file: a new file renamed over it where that keeps all
 // the old file had, the old file rewritten in place otherwise; and the new file of a save.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -24,7 +25,14 @@
 // The saves' flushes, cuts and reservations pass through here, so a test can act at the very
 // moment one of them is made: send a signal, or fail it as a faulty disk or a file system
 // without reservations would.
-enum class Meddle { kNothing, kSignalAtFlush, kSignalAtCut, kFailFlush, kNoReservations };
+enum class Meddle {
+  kNothing,
+  kSignalAtFlush,
+  kSignalAtCut,
+  kSignalAtCreate,
+  kFailFlush,
+  kNoReservations
+};
 std::atomic<Meddle> g_meddle{Meddle::kNothing};
 std::atomic<int> g_meddle_signal{SIGTERM};
 
@@ -40,6 +48,15 @@ extern "C" int fsync(int fd) {
 extern "C" int ftruncate(int fd, off_t length) {
   if (g_meddle == Meddle::kSignalAtCut) raise(g_meddle_signal);
   return static_cast<int>(syscall(SYS_ftruncate, fd, length));
+}
+
+// The new file of a save is made here; the C library's own call does it.
+extern "C" int mkostemps(char* name_pattern, int suffix_length, int flags) {
+  using Real = int (*)(char*, int, int);
+  static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "mkostemps"));
+  const int fd = real(name_pattern, suffix_length, flags);
+  if (g_meddle == Meddle::kSignalAtCreate) raise(g_meddle_signal);
+  return fd;
 }
 
 extern "C" int fallocate(int fd, int mode, off_t offset, off_t length) {
@@ -322,6 +339,33 @@ TEST(TemporaryFiles, SignalDuringASaveRemovesTheNewFile) {
   EXPECT_EQ(WEXITSTATUS(status), 3);
   EXPECT_EQ(ReadBytes("laulu.mus"), kOldSong);
   EXPECT_EQ(directory.EntryCount(), 1);
+}
+
+// A signal the moment the new file is made, a fault's sent by another process among them, finds
+// the file's name ready to remove: nothing is left beside the old song.
+TEST(TemporaryFiles, SignalAsTheNewFileIsMadeLeavesNothing) {
+  for (const int signal_number : {SIGTERM, SIGSEGV}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    ScratchDirectory directory;
+    WriteBytes("laulu.mus", kOldSong);
+    const pid_t child = fork();
+    if (child == 0) {
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      InstallEndingSignals();
+      OnEnding(EndingStep::kRemoveTemporary, RemovePendingTemporaryFile);
+      g_meddle = Meddle::kSignalAtCreate;
+      g_meddle_signal = signal_number;
+      TextFileWriter file("laulu.mus");
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the signal was lost";
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    EXPECT_EQ(ReadBytes("laulu.mus"), kOldSong);
+    EXPECT_EQ(directory.EntryCount(), 1);
+  }
 }
 
 // Once the file is in place, or removed, the hook removes nothing, even a file that took the
