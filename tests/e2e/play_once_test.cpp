@@ -11,6 +11,7 @@
 #include "../unit/songfile_test_files.h"
 #include "captured_sound.h"
 #include "plain_run.h"
+#include "sanitized.h"
 #include "terminal_session.h"
 
 namespace {
@@ -54,6 +55,7 @@ SessionOptions PlayOptions(const std::string& song) {
 // Too few descriptors to open the sound device and its start-up's pipe: one line and status 1,
 // never an abort. The limits run from below what the loader needs to enough to play.
 TEST(PlayOnce, FewDescriptorsGiveOneLine) {
+  if (kSanitizedProgram) GTEST_SKIP() << "the sanitizers need descriptors of their own";
   ScratchDirectory scratch;
   WriteBytes("laulu.mus", "T125 C4   \r\n");
   bool too_few_seen = false;

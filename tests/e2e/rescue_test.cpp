@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../unit/songfile_test_files.h"
+#include "sanitized.h"
 #include "terminal_session.h"
 
 namespace {
@@ -374,6 +375,7 @@ TEST(Rescue, HangUpIgnoredFromTheStartStaysIgnored) {
 // status 1, or runs and keeps the song: a save that finds no descriptor fails (error 67), and
 // the rescue still gets its file. The limits run from too few to start to enough to run.
 TEST(Rescue, FewDescriptorsRefuseTheStartOrStillKeepTheSong) {
+  if (kSanitizedProgram) GTEST_SKIP() << "the sanitizers need descriptors of their own";
   const std::string refusal = "lurutin: too few file descriptors to start";
   bool refused_once = false;
   bool ran_once = false;

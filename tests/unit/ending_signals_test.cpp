@@ -67,6 +67,12 @@ ChildEnd RunChild(const std::function<void()>& body) {
   return end;
 }
 
+// A real fault, not a sanitizer's report of one, so the sanitized builds test the same way out.
+__attribute__((no_sanitize("undefined"))) void WriteThroughNull() {
+  volatile int* volatile nowhere = nullptr;
+  *nowhere = 1;
+}
+
 // Sends `signal_number` to a thread of this process that does not block it, and waits until it
 // has been taken there.
 void SendToAnotherThread(int signal_number) {
@@ -141,11 +147,7 @@ TEST(EndingSignals, RealFaultDuringAHoldEndsAtOnce) {
     void (*fault)();
   };
   const Case cases[] = {
-      {"a write through a null pointer", SIGSEGV,
-       [] {
-         volatile int* volatile nowhere = nullptr;
-         *nowhere = 1;
-       }},
+      {"a write through a null pointer", SIGSEGV, WriteThroughNull},
       {"abort", SIGABRT, [] { std::abort(); }},
   };
   for (const Case& c : cases) {

@@ -19,6 +19,7 @@
 
 #include "editor/editor.h"
 #include "program_fixture.h"
+#include "sanitized.h"
 #include "song/song_string.h"
 #include "songfile/file_name_rules.h"
 #include "songfile/rescue_copy.h"
@@ -145,44 +146,60 @@ TEST(SongRescue, KeptWhenTheFlushFails) {
       "have it\n");
 }
 
-// The descriptor the rescue holds from the start is its file's once every other one is taken;
-// with none to hold at the start the rescue says so at once, before there is a song to lose.
+// Every descriptor the process may open, taken for the life of the object (the limit lowered
+// for the while, so that taking them is quick).
+class AllDescriptorsTaken {
+ public:
+  AllDescriptorsTaken() {
+    getrlimit(RLIMIT_NOFILE, &old_limit_);
+    rlimit low = old_limit_;
+    low.rlim_cur = std::min<rlim_t>(old_limit_.rlim_cur, 256);
+    setrlimit(RLIMIT_NOFILE, &low);
+    for (int fd; (fd = dup(STDIN_FILENO)) >= 0;) taken_.push_back(fd);
+  }
+  ~AllDescriptorsTaken() {
+    for (const int fd : taken_) close(fd);
+    setrlimit(RLIMIT_NOFILE, &old_limit_);
+  }
+  AllDescriptorsTaken(const AllDescriptorsTaken&) = delete;
+  AllDescriptorsTaken& operator=(const AllDescriptorsTaken&) = delete;
+
+ private:
+  rlimit old_limit_{};
+  std::vector<int> taken_;
+};
+
+// The descriptor the rescue holds from the start is its file's once every other one is taken.
 TEST(SongRescue, DescriptorHeldFromTheStartOutlastsEveryLimit) {
   ScratchDirectory directory;
   ReportPipe report;
-  std::vector<int> taken;
-  const auto take_every_descriptor = [&taken] {
-    for (int fd; (fd = dup(STDIN_FILENO)) >= 0;) taken.push_back(fd);
-  };
-  const auto give_back = [&taken] {
-    for (const int fd : taken) close(fd);
-    taken.clear();
-  };
-  rlimit old_limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old_limit), 0);
-  // Low, so that taking them all is quick.
-  rlimit low = old_limit;
-  low.rlim_cur = std::min<rlim_t>(old_limit.rlim_cur, 256);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  SongRescue rescue({"."}, report.fds[1]);
+  rescue.Keep("T125 C4   \r\n");
+  bool written = false;
   {
-    SongRescue rescue({"."}, report.fds[1]);
-    rescue.Keep("T125 C4   \r\n");
-    take_every_descriptor();
-    EXPECT_TRUE(SongRescue::Write());
-    give_back();
-    EXPECT_EQ(ReadBytes("pelastus.mus"), "T125 C4   \r\n");
+    const AllDescriptorsTaken taken;
+    written = SongRescue::Write();
   }
-  take_every_descriptor();
+  EXPECT_TRUE(written);
+  EXPECT_EQ(ReadBytes("pelastus.mus"), "T125 C4   \r\n");
+}
+
+// With no descriptor to hold at the start the rescue says so at once, before there is a song to
+// lose, and leaves nothing behind: a rescue can start again.
+TEST(SongRescue, NoDescriptorToHoldRefusesTheStart) {
+  if (kSanitizedProgram) GTEST_SKIP() << "the sanitizers need descriptors of their own";
+  ScratchDirectory directory;
+  ReportPipe report;
   int error = 0;
-  try {
-    SongRescue rescue({"."}, report.fds[1]);
-  } catch (const std::system_error& failure) {
-    error = failure.code().value();
+  {
+    const AllDescriptorsTaken taken;
+    try {
+      SongRescue rescue({"."}, report.fds[1]);
+    } catch (const std::system_error& failure) {
+      error = failure.code().value();
+    }
   }
-  give_back();
-  setrlimit(RLIMIT_NOFILE, &old_limit);
   EXPECT_EQ(error, EMFILE);
-  // And the failed start left nothing behind: a rescue can start again.
   EXPECT_NO_THROW(SongRescue({"."}, report.fds[1]));
 }
 
