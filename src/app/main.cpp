@@ -1,3 +1,4 @@
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/back_end_choice.h"
@@ -23,10 +25,11 @@
 #include "audio/startup_tone_output.h"
 #include "songfile/song_rescue.h"
 #include "sound/tone_queue.h"
-#include "system/file_signals.h"
+#include "system/ending_signals.h"
+#include "system/temporary_file.h"
 #include "terminal/ncurses_terminal.h"
 #include "terminal/terminal_check.h"
-#include "terminal/terminal_restore.h"
+#include "text/terminal_safe.h"
 #include "window/sdl_window_terminal.h"
 
 namespace {
@@ -44,24 +47,34 @@ std::vector<std::string> RescueDirectories() {
   return directories;
 }
 
-// What a signal that ends the program does first, before the terminal is touched, since a
-// terminal that has stopped reading may hold up what follows: no half-saved file stays behind,
-// and the song is kept. The rescue file is named once the terminal is back.
-void OnEndingSignal() {
-  RemovePendingTemporaryFile();
+// The song is kept at an ending before the terminal is touched, since a terminal that has
+// stopped reading may hold up what follows; the rescue file is named once the terminal is back.
+void WriteRescue() {
   SongRescue::Write();
 }
 
-// The screen back end, with the signal handlers a terminal would bring: in the window no terminal
-// needs putting back, but a signal still keeps the song.
+// Too few descriptors, or another start-up failure of the operating system: 1 after one line.
+int ReportCannotStart(const std::system_error& error, int report_fd) {
+  const int code = error.code().value();
+  rlimit limit{};
+  if ((code == EMFILE || code == ENFILE) && getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+    dprintf(report_fd, "lurutin: too few file descriptors to start (ulimit -n %llu): %s\n",
+            static_cast<unsigned long long>(limit.rlim_cur), SafeForTerminal(error.what()).c_str());
+  } else {
+    dprintf(report_fd, "lurutin: cannot start: %s\n", SafeForTerminal(error.what()).c_str());
+  }
+  return kCannotStartStatus;
+}
+
+// The screen back end.
 struct Screen {
-  std::optional<TerminalRestore> window_signals;
+  bool in_window = false;
   std::unique_ptr<Terminal> terminal;
 
   // The terminal is put back before the last lines go to it; the window stays until the sound
   // output has ended, as SDL's video outlives its audio.
   void PutTerminalBack() {
-    if (!window_signals) terminal.reset();
+    if (!in_window) terminal.reset();
   }
 };
 
@@ -72,19 +85,23 @@ int OpenScreen(CommandLine::Screen asked, Screen& screen, int report_fd) {
   if (ChooseBackEnd(asked) == BackEnd::Window) {
     try {
       screen.terminal = std::make_unique<SdlWindowTerminal>(VgaFont());
-      screen.window_signals.emplace();
+      screen.in_window = true;
     } catch (const std::exception& error) {
-      dprintf(report_fd, "lurutin: cannot open a window: %s\n", error.what());
+      dprintf(report_fd, "lurutin: cannot open a window: %s\n",
+              SafeForTerminal(error.what()).c_str());
       return kCannotStartStatus;
     }
     return 0;
   }
   if (const std::string refusal = TerminalRefusal(); !refusal.empty()) {
-    dprintf(report_fd, "lurutin: %s\n", refusal.c_str());
+    // It may name what TERM says.
+    dprintf(report_fd, "lurutin: %s\n", SafeForTerminal(refusal).c_str());
     return kCannotStartStatus;
   }
   try {
     screen.terminal = std::make_unique<NcursesTerminal>();
+  } catch (const std::system_error& error) {
+    return ReportCannotStart(error, report_fd);
   } catch (const std::exception& error) {
     dprintf(report_fd, "lurutin: internal error: %s\n", error.what());
     return kInternalErrorStatus;
@@ -159,13 +176,24 @@ int RunFullScreen(const CommandLine& command) {
   if (const int status = OpenScreen(command.screen, screen, quiet_stderr.Fd()); status != 0) {
     return status;
   }
-  SongRescue rescue(RescueDirectories(), quiet_stderr.Fd());
-  SetActsOnSignal(OnEndingSignal, SongRescue::WriteAndReport);
-  ToneQueue queue;
-  StartupToneOutput output(queue);
+  // What the program needs of the system is taken here, so that too few descriptors stop it at
+  // the start rather than lose a song later.
+  std::optional<SongRescue> rescue;
+  std::optional<ToneQueue> queue;
+  std::optional<StartupToneOutput> output;
+  try {
+    rescue.emplace(RescueDirectories(), quiet_stderr.Fd());
+    queue.emplace();
+    output.emplace(*queue);
+  } catch (const std::system_error& error) {
+    screen.PutTerminalBack();
+    return ReportCannotStart(error, quiet_stderr.Fd());
+  }
+  OnEnding(EndingStep::kWriteRescue, WriteRescue);
+  OnEnding(EndingStep::kNameRescue, SongRescue::WriteAndReport);
   ProgramRun end;
   try {
-    end = RunProgram(screen, queue, output, rescue, song);
+    end = RunProgram(screen, *queue, *output, *rescue, song);
   } catch (const std::exception& error) {
     SongRescue::Write();
     screen.PutTerminalBack();
@@ -176,7 +204,7 @@ int RunFullScreen(const CommandLine& command) {
   }
   screen.PutTerminalBack();
   quiet_stderr.Restore();
-  if (ReportEnd(end, output)) {
+  if (ReportEnd(end, *output)) {
     // The lost device's thread may hold a C library file lock for ever (SDL's disk driver writes
     // through stdio), and the usual exit flushes every file: leave without it.
     std::fflush(stdout);
@@ -188,7 +216,8 @@ int RunFullScreen(const CommandLine& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  IgnoreFileSizeSignal();
+  InstallEndingSignals();
+  OnEnding(EndingStep::kRemoveTemporary, RemovePendingTemporaryFile);
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const CommandLine command = ParseCommandLine(arguments);
   switch (command.action) {
@@ -197,7 +226,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kVersion:
       return PrintOnStandardOutput(VersionText());
     case CommandLine::Action::kError:
-      std::fprintf(stderr, "lurutin: %s\n%.*s\n", command.error.c_str(),
+      std::fprintf(stderr, "lurutin: %s\n%.*s\n", SafeForTerminal(command.error).c_str(),
                    static_cast<int>(kUsageHint.size()), kUsageHint.data());
       return kUsageStatus;
     case CommandLine::Action::kWav:
@@ -205,7 +234,11 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kMidi:
       return ExportMidi(command);
     case CommandLine::Action::kPlay:
-      return PlayOnce(command);
+      try {
+        return PlayOnce(command);
+      } catch (const std::system_error& error) {
+        return ReportCannotStart(error, STDERR_FILENO);
+      }
     case CommandLine::Action::kRun:
       return RunFullScreen(command);
   }

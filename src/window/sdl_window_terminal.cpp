@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "system/ending_signals.h"
 #include "text/cp437.h"
 #include "textmode/blink.h"
 #include "textmode/console_font.h"
@@ -261,12 +261,12 @@ void SdlWindowTerminal::State::Handle(const SDL_Event& event) {
   }
   switch (event.type) {
     case SDL_QUIT:
-      // Closing the window is the end a hung-up terminal brings.
-      std::raise(SIGHUP);
+      // Closing the window is the end a hung-up terminal brings, whatever hang-ups would do.
+      EndAs(SIGHUP);
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        std::raise(SIGHUP);
+        EndAs(SIGHUP);
       } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         FitToWindow();
       } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
