@@ -13,6 +13,7 @@
 #include "songfile/song_layouts.h"
 #include "songfile/song_store.h"
 #include "songfile/text_file.h"
+#include "system/ending_signals.h"
 #include "text/basic_error.h"
 
 namespace {
@@ -71,11 +72,16 @@ void SaveSong(Program& program) {
   std::optional<TextFileWriter> file;
   OpenWithRetry(program, file);
   WriteSong(*file, program.SongString, program.FileKind, program.CellWidth);
-  file->Close();
-  // Confirmed only once the store holds it: a refusal there is a failed save like a full disk.
-  if (program.store != nullptr)
-    program.store->Keep(HostPath(program.SongFileName + program.FileKind));
-  MarkSongOnFile(program);
+  {
+    // An ending during the save waits until the song is marked saved, so a save that completed
+    // leaves no rescue copy and no word of an unsaved song.
+    const EndingsHeld held;
+    file->Close();
+    // Confirmed only once the store holds it: a refusal there is a failed save like a full disk.
+    if (program.store != nullptr)
+      program.store->Keep(HostPath(program.SongFileName + program.FileKind));
+    MarkSongOnFile(program);
+  }
   Confirm(console, "Kappale tallennettu tiedostoon " + program.SongFileName + program.FileKind,
           "paina mit\x84 tahansa n\x84pp\x84int\x84 jatkaaksesi s\x84velt\x84mist\x84");
 }
