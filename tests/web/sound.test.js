@@ -106,7 +106,7 @@ async function typedSong(browser, steps) {
     await waitForScreen(typing, shows(text), JSON.stringify(text) + " after " + JSON.stringify(keys));
   }
   const song = Buffer.from(await typing.evaluate(() => Array.from(Module.lurutinHandedOut(".mus"))));
-  const link = await typing.evaluate(() => location.href + "#laulu=" +
+  const link = await typing.evaluate(() => location.href.split("#")[0] + "#laulu=" +
       Module.encodeSong(Array.from(Module.lurutinHandedOut("song"), (b) => String.fromCharCode(b)).join("")));
   await typing.close();
   return { song, link };
