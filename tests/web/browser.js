@@ -33,9 +33,10 @@ function findBrowser() {
                   kBrowserName.toUpperCase());
 }
 
-// Firefox as the tests need it: sound without a gesture, as Chromium's flag gives it, and none of
-// its own traffic.
+// Firefox as the tests need it: sound without a gesture, as Chromium's flag gives it, touch
+// events for WebDriver's touch actions, and none of its own traffic.
 const kFirefoxPrefs = {
+  "dom.w3c_touch_events.enabled": 1,
   "media.autoplay.default": 0,
   "media.autoplay.blocking_policy": 0,
   "network.captive-portal-service.enabled": false,

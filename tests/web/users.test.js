@@ -8,7 +8,7 @@ const fs = require("fs");
 const http = require("http");
 const path = require("path");
 const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type, notesLeft,
-        startEditor, kRoot, kPage, kPageUrl, kFirefox, kBrowserName } = require("./browser");
+        startEditor, kRoot, kPage, kPageUrl, kFirefox } = require("./browser");
 
 const kVgaRed = 0xaa0000;
 
@@ -23,13 +23,31 @@ async function phonePage(browser, width, height) {
   return page;
 }
 
+// A finger's tap at x, y. Firefox refuses the touch properties puppeteer's touchscreen sends
+// (width, pressure, angle), so there the bare WebDriver BiDi action taps.
+async function touchTap(page, x, y) {
+  if (!kFirefox) {
+    await page.touchscreen.tap(x, y);
+    return;
+  }
+  await page.mainFrame().browsingContext.performActions([{
+    type: "pointer", id: "finger", parameters: { pointerType: "touch" },
+    actions: [{ type: "pointerMove", x: Math.round(x), y: Math.round(y) }, { type: "pointerDown", button: 0 },
+              { type: "pointerUp", button: 0 }],
+  }]);
+}
+
+async function tapElement(page, handle) {
+  const box = await handle.boundingBox();
+  await touchTap(page, box.x + box.width / 2, box.y + box.height / 2);
+}
+
 // Taps the touch key with `label` in the middle, once it is shown.
 async function tap(page, label) {
   const handle = await page.waitForFunction((label) => Array.from(document.querySelectorAll("#touch-keys button"))
       .find((button) => button.firstChild.textContent === label && button.getClientRects().length > 0),
                                             { timeout: 20000 }, label);
-  const box = await handle.boundingBox();
-  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+  await tapElement(page, handle);
 }
 
 // Text as a phone's own keyboard inserts it: no key events, only the insertion.
@@ -87,8 +105,7 @@ test("on a phone both ways round the touch keys compose, play, save under a type
     await tap(page, "2");
     await waitForScreen(page, shows("Anna tiedoston nimi:"), name + ": the name prompt");
     const field = await page.waitForSelector("#typing", { visible: true, timeout: 20000 });
-    const box = await field.boundingBox();
-    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    await tapElement(page, field);
     await page.waitForFunction(() => document.activeElement === document.getElementById("typing"), { timeout: 20000 });
     await insertText(page, song);
     await waitForScreen(page, shows("Anna tiedoston nimi: " + cp437(song)), name + ": the typed name");
@@ -106,7 +123,7 @@ test("on a phone both ways round the touch keys compose, play, save under a type
     await tap(page, "3");
     await waitForScreen(page, shows("Anna tiedoston nimi:"), name + ": the open prompt");
     const openField = await page.waitForSelector("#typing", { visible: true, timeout: 20000 });
-    await openField.tap();
+    await tapElement(page, openField);
     await insertText(page, song);
     await tap(page, "\u21b5");
     await waitForScreen(page, shows("3) .txt"), name + ": the kinds to open");
@@ -139,7 +156,7 @@ test("the touch keys work by mouse, go when a key is typed on a device without t
   await waitForScreen(page, shows(notesLeft(597)), "a note by key");
   assert.strictEqual(await hidden(), true);
   const screen = await rect(page, "#screen");
-  await page.touchscreen.tap(screen.left + 10, screen.top + 10);
+  await touchTap(page, screen.left + 10, screen.top + 10);
   await page.waitForFunction(() => !document.getElementById("touch-keys").hidden, { timeout: 20000 });
 });
 
@@ -170,7 +187,7 @@ test("keys reach the program after a click on the letterbox, the button bar or a
   await page.mouse.click(bar.right - 3, bar.bottom - 3);
   await reachesProgram("a click on the button bar");
   if (kFirefox) {
-    t.diagnostic("Firefox's WebDriver BiDi here opens no file chooser to cancel: that case is Chromium's");
+    t.diagnostic("puppeteer's WebDriver BiDi has no file chooser to cancel (waitForFileChooser is unsupported): that case is Chromium's");
   } else {
     const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#open-button")]);
     await chooser.cancel();
@@ -335,5 +352,4 @@ test("a context that does not start within a second of a gesture counts as no so
   await type(page, "cdq");
   await waitForScreen(page, (s) => s.colours[0].some((c) => c.ink === kVgaRed), "playback");
   await waitForScreen(page, (s) => s.colours[0].every((c) => c.ink !== kVgaRed), "the pass over");
-  t.diagnostic(kBrowserName);
 });
