@@ -180,7 +180,7 @@ fuzz: build-fuzz
 bench: build-tests bench-web
 	@./$(BUILD_DIR)/lurutin_bench
 
-# The page's figures in headless Chromium.
+# The page's figures in headless Chromium and Firefox.
 bench-web: web web-test-deps build
 	@$(WEB_ENV) node tests/web/bench.js
 

@@ -80,10 +80,10 @@ async function openPage(browser, fragment = "", pageUrl = kPageUrl) {
   return page;
 }
 
-// Skips test `t`, saying why, when this browser's Web Audio never runs on this machine (Firefox
-// with no sound device keeps every context suspended): true when skipped.
+// Whether this browser's Web Audio runs on this machine at all: Firefox with no sound device keeps
+// every context suspended. Found once per run.
 let soundHere = null;
-async function skipWithoutSound(t, browser) {
+async function browserSounds(browser) {
   if (soundHere === null) {
     const page = await browser.newPage();
     await page.goto(kPageUrl + "#");
@@ -97,8 +97,14 @@ async function skipWithoutSound(t, browser) {
     }));
     await page.close();
   }
-  if (!soundHere) t.skip(kBrowserName + " has no running AudioContext here (no sound device)");
-  return !soundHere;
+  return soundHere;
+}
+
+// Skips test `t`, saying why, when this browser makes no sound here: true when skipped.
+async function skipWithoutSound(t, browser) {
+  if (await browserSounds(browser)) return false;
+  t.skip(kBrowserName + " has no running AudioContext here (no sound device)");
+  return true;
 }
 
 // The screen as 50 rows of 80 code page 437 bytes (as char codes 0-255), with each cell's
@@ -246,4 +252,4 @@ async function startEditor(page) {
 
 module.exports = { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type,
                    notesLeft, startEditor,
-                   skipWithoutSound, kRoot, kPage, kPageUrl, kFirefox, kBrowserName };
+                   browserSounds, skipWithoutSound, kRoot, kPage, kPageUrl, kFirefox, kBrowserName };
