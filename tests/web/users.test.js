@@ -140,6 +140,42 @@ test("on a phone both ways round the touch keys compose, play, save under a type
   }
 });
 
+test("what the phone's keyboard composes reaches the line once, when committed", async (t) => {
+  if (kFirefox) {
+    t.skip("puppeteer's WebDriver BiDi has no input method to compose with");
+    return;
+  }
+  const browser = await launch();
+  t.after(() => browser.close());
+  const page = await phonePage(browser, 390, 844);
+  await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
+  await tap(page, "1");
+  await waitForScreen(page, shows(notesLeft(599)), "the editor");
+  await tap(page, "2");
+  const prompt = "Anna tiedoston nimi: ";
+  await waitForScreen(page, shows(prompt), "the name prompt");
+  await tapElement(page, await page.waitForSelector("#typing", { visible: true, timeout: 20000 }));
+  const session = await page.createCDPSession();
+  const typed = (text) => (s) => s.rows.some((row) => row.trimEnd() === (prompt + text).trimEnd());
+  // Composing shows nothing on the screen yet; the committed letter comes once, not the letters
+  // composed on the way.
+  await session.send("Input.imeSetComposition", { text: "a", selectionStart: 1, selectionEnd: 1 });
+  await session.send("Input.imeSetComposition", { text: "\u00e4", selectionStart: 1, selectionEnd: 1 });
+  assert.ok(typed("")(await readScreen(page)), screenText(await readScreen(page)));
+  await session.send("Input.insertText", { text: "\u00e4" });
+  await waitForScreen(page, typed("\x84"), "the committed \u00e4");
+  await session.send("Input.imeSetComposition", { text: "o", selectionStart: 1, selectionEnd: 1 });
+  await session.send("Input.insertText", { text: "\u00f6" });
+  await waitForScreen(page, typed("\x84\x94"), "the committed \u00f6");
+  assert.strictEqual(await page.$eval("#typing", (input) => input.value), "");
+  // Enter and Backspace from the phone's keyboard, as their key events.
+  await press(page, "Backspace");
+  await waitForScreen(page, typed("\x84"), "a letter taken back");
+  await press(page, "Enter", "\r");
+  await waitForScreen(page, shows("3) .txt"), "the kinds");
+  assert.deepStrictEqual(page.lurutinErrors, []);
+});
+
 test("the touch keys work by mouse, go when a key is typed on a device without touch and come back on touch", async (t) => {
   const browser = await launch();
   t.after(() => browser.close());
