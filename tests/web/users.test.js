@@ -254,7 +254,7 @@ test("keys reach the program after a click on the letterbox, the button bar or a
   assert.deepStrictEqual(unnamed, []);
 });
 
-test("full screen shows the 4:3 picture letterboxed in black", async (t) => {
+test("full screen shows the 4:3 picture and the touch keys letterboxed in black", async (t) => {
   const browser = await launch();
   t.after(() => browser.close());
   const page = await openPage(browser);
@@ -264,15 +264,20 @@ test("full screen shows the 4:3 picture letterboxed in black", async (t) => {
   const shown = await page.evaluate(() => {
     const box = document.fullscreenElement.getBoundingClientRect();
     const screen = document.getElementById("screen").getBoundingClientRect();
+    const picture = document.getElementById("picture").getBoundingClientRect();
     return { full: [box.width, box.height, innerWidth, innerHeight], screen: [screen.width, screen.height],
-             background: getComputedStyle(document.fullscreenElement).backgroundColor };
+             picture: [picture.width, picture.height],
+             background: getComputedStyle(document.fullscreenElement).backgroundColor,
+             keys: document.fullscreenElement.contains(document.getElementById("touch-keys")) };
   });
   assert.deepStrictEqual(shown.full.slice(0, 2), shown.full.slice(2), "the box fills the screen");
   const [width, height] = shown.screen;
   assert.ok(Math.abs(width / height - 4 / 3) < 0.01, "the picture is " + width + " x " + height);
-  assert.ok(Math.abs(width - shown.full[0]) < 1 || Math.abs(height - shown.full[1]) < 1,
-            "the picture, " + width + " x " + height + ", touches no edge of " + shown.full);
+  // As large as the room beside the touch keys allows.
+  assert.ok(Math.abs(width - shown.picture[0]) < 1 || Math.abs(height - shown.picture[1]) < 1,
+            "the picture, " + width + " x " + height + ", touches no edge of its box, " + shown.picture);
   assert.strictEqual(shown.background, "rgb(0, 0, 0)");
+  assert.ok(shown.keys, "the touch keys are left out of full screen");
   await page.evaluate(() => document.exitFullscreen());
 });
 
