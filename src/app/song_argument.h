@@ -7,9 +7,10 @@
 #include <string>
 
 struct SongArgument {
-  std::string song;  // padded to whole cells
-  std::string name;  // the path without its ending, as the editor keeps a typed name
-  std::string kind;  // ".mus", ".bas" or ".txt"
+  std::string song;     // padded to whole cells
+  std::string name;     // the path without its ending, as the editor keeps a typed name
+  std::string kind;     // ".mus", ".bas" or ".txt"
+  bool on_file = true;  // false for a song that came from no file (the page's shared link)
 };
 
 // The song, or nothing with `error` set to one line naming the file and the reason.

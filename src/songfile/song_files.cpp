@@ -11,6 +11,7 @@
 #include "songfile/rescue_copy.h"
 #include "songfile/song_layouts.h"
 #include "songfile/text_file.h"
+#include "system/ending_signals.h"
 #include "text/basic_error.h"
 
 namespace {
@@ -69,8 +70,13 @@ void SaveSong(Program& program) {
   std::optional<TextFileWriter> file;
   OpenWithRetry(program, file);
   WriteSong(*file, program.SongString, program.FileKind, program.CellWidth);
-  file->Close();
-  MarkSongOnFile(program);
+  {
+    // An ending during the save waits until the song is marked saved, so a save that completed
+    // leaves no rescue copy and no word of an unsaved song.
+    const EndingsHeld held;
+    file->Close();
+    MarkSongOnFile(program);
+  }
   Confirm(console, "Kappale tallennettu tiedostoon " + program.SongFileName + program.FileKind,
           "paina mit\x84 tahansa n\x84pp\x84int\x84 jatkaaksesi s\x84velt\x84mist\x84");
 }

@@ -13,32 +13,28 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/main_menu.h"
+#include "app/program_run.h"
 #include "app/song_argument.h"
 #include "app/song_export.h"
-#include "console/console.h"
-#include "editor/editor.h"
-#include "song/error_trap.h"
 #include "song/program.h"
-#include "song/random.h"
+#include "song/song_string.h"
+#include "songfile/file_kinds.h"
 #include "songfile/rescue_copy.h"
 #include "songfile/song_layouts.h"
 #include "songfile/song_rescue.h"
-#include "sound/music_player.h"
 #include "sound/tone_queue.h"
+#include "textmode/console_font.h"
+#include "textmode/psf_font.h"
 #include "web/page_bridge.h"
 #include "web/page_keys.h"
 #include "web/web_terminal.h"
 #include "web/web_tone_output.h"
-#include "window/console_font.h"
-#include "window/psf_font.h"
 
 namespace {
 
 // Where the browser's storage holds the songs, and where the page keeps the files it hands out.
 constexpr char kSongFolder[] = "/songs";
 constexpr char kScratchSong[] = "/tmp/laulu.mus";
-constexpr char kNoSoundTitle[] = "Lurutin (ei \x84\x84nt\x84)";
 
 // What the exports below reach while the program runs; the page has one program at a time.
 const ConsoleFont* g_font = nullptr;
@@ -130,40 +126,24 @@ std::optional<SongArgument> SongToOpen() {
     return song;
   }
   if (const std::optional<std::string> linked = TakeFromPage("link")) {
-    SongArgument song{BytesOfLatin1(*linked), "", ".mus"};
-    song_layout::PadToCells(song.song, 5);
+    SongArgument song{BytesOfLatin1(*linked), "", ".mus", false};
+    song_layout::PadToCells(song.song, kCellWidth);
     return song;
   }
   return std::nullopt;
 }
 
-void EditSong(Program& program, const SongArgument& song) {
-  StartEditor(program);
-  program.SongString = song.song;
-  program.SongFileName = song.name;
-  program.FileKind = song.kind;
-  if (!song.name.empty()) {
-    MarkSongOnFile(program);
-  }
-  EditorLoop(program);
-}
-
 // Runs the program once, to its end, over the page's terminal and output.
-ProgramEnd RunOnce(WebTerminal& terminal, ToneQueue& queue, WebToneOutput& output,
-                   const std::optional<SongArgument>& song) {
-  Console console(terminal);
-  ErrorTrap trap(console);
-  MusicPlayer player(queue, output);
-  Random random;
-  Program program(console, player, random, trap);
-  g_program = &program;
-  const ProgramEnd ending =
-      song ? RunToEnd(program, [&song](Program& p) { EditSong(p, *song); }) : RunToEnd(program);
+void RunOnce(WebTerminal& terminal, ToneQueue& queue, WebToneOutput& output,
+             const std::optional<SongArgument>& song) {
+  ProgramHost host;
   // An ending the user did not choose keeps the song, as the terminal program's rescue does.
-  if (!ending.last_words.empty() && SongNeedsKeeping(program))
-    WriteRescueFile(MusFileBytes(program));
-  g_program = nullptr;
-  return ending;
+  host.keep_song = [](const Program& program) {
+    if (SongNeedsKeeping(program)) WriteRescueFile(MusFileBytes(program));
+  };
+  host.running = [](Program* program) { g_program = program; };
+  host.without_sound = [&output] { return !output.HasSound(); };
+  RunProgramOn(terminal, queue, output, host, song);
 }
 
 }  // namespace
@@ -198,7 +178,7 @@ EMSCRIPTEN_KEEPALIVE const char* lurutin_song_bytes(const char* kind) {
     g_handed_out = g_program->SongString;
     return g_handed_out.data();
   }
-  if (wanted == ".mus" || wanted == ".txt" || wanted == ".bas") {
+  if (SongFileKindOf(wanted) != nullptr) {
     g_handed_out = SongFileBytes(*g_program, wanted);
     return g_handed_out.data();
   }
@@ -248,7 +228,6 @@ int main() {
   WebToneOutput output(queue);
   g_terminal = &terminal;
   g_output = &output;
-  SetPageTitle(output.HasSound() ? "Lurutin" : kNoSoundTitle);
   RestoreRescuedSong();
   std::optional<SongArgument> song = SongToOpen();
   for (;;) {

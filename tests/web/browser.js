@@ -184,6 +184,16 @@ function screenText(screen) {
   return screen.rows.map((row) => row.replace(/\s+$/, "")).join("\n");
 }
 
+// The ink colours the characters of a row are drawn in, each once: what a song opened in the
+// editor is drawn in, as against the menu's.
+function inksOfRow(screen, row) {
+  const inks = new Set();
+  for (let column = 0; column < 80; ++column) {
+    if (screen.rows[row][column] !== " ") inks.add(screen.colours[row][column].ink);
+  }
+  return [...inks];
+}
+
 // Waits until `predicate(screen)` holds of the screen the page shows, reading it again after
 // every frame drawn; the screen it waits for stays until the test types again.
 async function waitForScreen(page, predicate, what, timeoutMs = 20000) {
@@ -251,5 +261,5 @@ async function startEditor(page) {
 }
 
 module.exports = { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type,
-                   notesLeft, startEditor,
+                   notesLeft, startEditor, inksOfRow,
                    browserSounds, skipWithoutSound, kRoot, kPage, kPageUrl, kFirefox, kBrowserName };

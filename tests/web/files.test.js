@@ -3,7 +3,7 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { launch, openPage, waitForScreen, screenText, shows, press, type, notesLeft, startEditor } = require("./browser");
+const { launch, openPage, waitForScreen, screenText, shows, press, type, notesLeft, startEditor, inksOfRow } = require("./browser");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
@@ -119,6 +119,7 @@ test("a song file opened from the user's disk lands in storage and opens in the 
   const opened = await waitForScreen(page, (s) => s.rows[0].trimEnd() === "T200 A4   B4" && shows("4. Lopeta")(s),
                                      "the editor with the song");
   assert.ok(opened, screenText(opened));
+  assert.deepStrictEqual(inksOfRow(opened, 0), [0x00aa00], "the song is drawn in the editor's green");
   assert.deepStrictEqual(await storedFile(page, "s\u00e4vel.bas"), fs.readFileSync(file));
   // The editor goes on from it as from a song opened with its own "3".
   await type(page, "c");
