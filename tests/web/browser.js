@@ -44,13 +44,17 @@ const kFirefoxPrefs = {
   "browser.safebrowsing.update.enabled": false,
 };
 
-// A browser of its own, with an empty profile that goes with it.
+// A browser of its own, with an empty profile that goes with it. Its home is the profile too:
+// Firefox would otherwise make its caches, its sound client's cookie and a Downloads folder in
+// the user's.
 async function launch() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "lurutin-web-"));
+  const env = { ...process.env, HOME: profile, XDG_CONFIG_HOME: path.join(profile, ".config"),
+                XDG_CACHE_HOME: path.join(profile, ".cache") };
   let browser;
   if (kFirefox) {
     browser = await puppeteer.launch({ browser: "firefox", executablePath: findBrowser(),
-                                       headless: true, userDataDir: profile,
+                                       headless: true, userDataDir: profile, env,
                                        extraPrefsFirefox: kFirefoxPrefs, protocolTimeout: 120000 });
   } else {
     const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
@@ -58,7 +62,7 @@ async function launch() {
                   "--autoplay-policy=no-user-gesture-required", "--user-data-dir=" + profile];
     // Chromium's sandbox refuses to run as root.
     if (process.getuid?.() === 0) args.push("--no-sandbox");
-    browser = await puppeteer.launch({ executablePath: findBrowser(), headless: true, args,
+    browser = await puppeteer.launch({ executablePath: findBrowser(), headless: true, args, env,
                                        protocolTimeout: 120000 });
   }
   const close = browser.close.bind(browser);
