@@ -19,7 +19,7 @@ DIST_DIR ?= build-dist
 VERSION := $(shell sed -n 's/^project.lurutin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 # The page: emscripten, the fonts it embeds unpacked; its tests: a browser, node and its npm.
 WEB_PACKAGES := emscripten cmake ninja-build console-setup-linux console-data
-WEB_TEST_PACKAGES := chromium nodejs
+WEB_TEST_PACKAGES := chromium firefox-esr nodejs
 WEB_BUILD_DIR := build-web
 # Debian's emscripten finds its JavaScript parser there, also under a node from elsewhere.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
@@ -115,13 +115,14 @@ web-test-deps:
 install-npm:
 	$(call install-packages,npm)
 
-# The core layers' unit tests under node, then the page in headless Chromium, against the
+# The core layers' unit tests under node, then the page in headless Chromium and Firefox, against the
 # terminal program's own exports and the window's own pictures.
 test-web: web web-test-deps test-deps
 	@cmake --preset default -B $(BUILD_DIR) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target lurutin lurutin_picture
 	@ctest --test-dir $(WEB_BUILD_DIR) --output-on-failure -j$(JOBS)
 	@$(WEB_ENV) node --test tests/web/
+	@$(WEB_ENV) LURUTIN_BROWSER=firefox node --test tests/web/
 
 # The README's pictures of the window, drawn by the window's own code.
 screenshots: build-tests
@@ -212,7 +213,7 @@ fuzz: build-fuzz
 bench: build-tests bench-web
 	@./$(BUILD_DIR)/lurutin_bench
 
-# The page's figures in headless Chromium.
+# The page's figures in headless Chromium and Firefox.
 bench-web: web web-test-deps build
 	@$(WEB_ENV) node tests/web/bench.js
 

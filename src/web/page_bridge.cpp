@@ -26,6 +26,10 @@ EM_JS(void, lurutin_flash, (int ms), { Module.lurutinFlash(ms); });
 
 EM_JS(void, lurutin_title, (const char* utf8), { Module.lurutinTitle(UTF8ToString(utf8)); });
 
+EM_JS(void, lurutin_screen_text, (const char* utf8, int cursor_shown), {
+  Module.lurutinScreenText(UTF8ToString(utf8), cursor_shown !== 0);
+});
+
 EM_JS(int, lurutin_open_audio, (int buffer_samples), {
   return Module.lurutinOpenAudio(buffer_samples);
 });
@@ -55,6 +59,10 @@ void SetPageTitle(std::string_view cp437_title) {
   std::string utf8;
   for (const char byte : cp437_title) AppendUtf8(utf8, Cp437ToUnicode(static_cast<uint8_t>(byte)));
   lurutin_title(utf8.c_str());
+}
+
+void ShowScreenText(const std::string& utf8_rows, bool cursor_shown) {
+  lurutin_screen_text(utf8_rows.c_str(), cursor_shown ? 1 : 0);
 }
 
 int OpenPageAudio(int buffer_samples) {

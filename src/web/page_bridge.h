@@ -4,6 +4,7 @@
 // browser its event loop back (-sASYNCIFY): keys, clicks and the audio callback run meanwhile.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Sleeps up to `timeout_ms` (-1: no limit), or until WakePage is called: by a key, a click, or
@@ -17,6 +18,10 @@ void DrawCanvas(const uint8_t* rgba, int width, int height);
 // only timer while nothing else happens.
 void StartPageFlash(int ms);
 void SetPageTitle(std::string_view cp437_title);
+// Hands the page the screen's text, its rows in UTF-8 each ended by a line end, for assistive
+// technology and for the touch keys, which follow what the screen asks for; `cursor_shown`
+// while a line is being typed.
+void ShowScreenText(const std::string& utf8_rows, bool cursor_shown);
 // Starts the audio graph: its sample rate, or 0 when the browser can make no sound.
 int OpenPageAudio(int buffer_samples);
 // The audio context is running and its callback connected: the first gesture has come and the

@@ -73,8 +73,26 @@ std::optional<char32_t> SingleCodePoint(std::string_view utf8) {
   return code_point;
 }
 
+// The browsers' own keys that no state of the program gives a meaning: reload, find, print, the
+// address bar, history, tabs, zoom (Ctrl+- on a US layout, Ctrl++ on a Finnish one, both the same
+// key position). F6 moves the focus between the screen and the page's controls. The keys whose PC
+// code the program reads (Ctrl+H is Backspace, Ctrl+M Enter, Ctrl+[ Esc, Ctrl+C the break, F1
+// and the other function keys as the PC gives them) stay off this list.
+constexpr Key kBrowserKeys[] = {
+    KeyNamed("F5"),        KeyNamed("Shift+F5"), KeyNamed("Ctrl+F5"),   KeyNamed("F6"),
+    KeyNamed("Shift+F6"),  KeyNamed("Ctrl+R"),   KeyNamed("Ctrl+F"),    KeyNamed("Ctrl+G"),
+    KeyNamed("Ctrl+L"),    KeyNamed("Ctrl+P"),   KeyNamed("Ctrl+S"),    KeyNamed("Ctrl+D"),
+    KeyNamed("Ctrl+O"),    KeyNamed("Ctrl+U"),   KeyNamed("Ctrl+K"),    KeyNamed("Ctrl+E"),
+    KeyNamed("Ctrl+J"),    KeyNamed("Ctrl+-"),   KeyNamed("Ctrl+Tab"),  KeyNamed("Ctrl+PgUp"),
+    KeyNamed("Ctrl+PgDn"), KeyNamed("Alt+Left"), KeyNamed("Alt+Right"), KeyNamed("Alt+Home"),
+    KeyNamed("Alt+D"),     KeyNamed("Alt+E"),    KeyNamed("Alt+F"),
+};
+
 PageKey Press(Key key) {
   if (key.IsNone()) return {};
+  for (const Key browser_key : kBrowserKeys) {
+    if (key == browser_key) return {};
+  }
   return {Kind::Key, key, {}};
 }
 

@@ -2,7 +2,8 @@
 
 // What a key event of the page means to the program: a PC key through the one key table, a typed
 // character as its code page 437 byte, a modifier pressed alone, or nothing for the program (the
-// key then keeps its meaning in the browser).
+// key then keeps its meaning in the browser: its reload, find, zoom and history keys are never the
+// program's).
 
 #include <string>
 #include <string_view>

@@ -3,7 +3,27 @@
 #include <algorithm>
 #include <cmath>
 
+#include "text/cp437.h"
 #include "web/page_bridge.h"
+
+namespace {
+
+// The screen's rows as text, trailing blanks dropped, so that assistive technology reads what
+// is shown and no padding.
+std::string RowsAsText(const Framebuffer& screen) {
+  std::string text;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    int end = kScreenColumns;
+    while (end > 0 && screen.At(row, end).character == ' ') --end;
+    for (int column = 1; column <= end; ++column) {
+      AppendUtf8(text, Cp437ToUnicode(screen.At(row, column).character));
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace
 
 WebTerminal::WebTerminal(const ConsoleFont& font) : font_(font), blink_start_ms_(PageNowMs()) {}
 
@@ -17,6 +37,7 @@ void WebTerminal::Present(const Framebuffer& screen, int cursor_row, int cursor_
   screen_ = screen;
   cursor_ = cursor;
   Draw();
+  ShowScreenText(RowsAsText(screen_), cursor_.visible);
 }
 
 // The page always holds 80 x 50 characters.

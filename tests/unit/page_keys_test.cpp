@@ -40,6 +40,7 @@ TEST(PageKeys, BrowserKeysGiveThePcKeyTexts) {
       // Ctrl and Alt take the key's place on the US layout, whatever the layout types there.
       {"q", "KeyQ", kPageCtrl, Pressed("Ctrl+Q")},
       {"a", "KeyQ", kPageCtrl, Pressed("Ctrl+Q")},
+      {"c", "KeyC", kPageCtrl, Pressed("Ctrl+C")},
       {"X", "KeyX", kPageAlt | kPageShift, Pressed("Alt+X")},
       {"\"", "Digit2", kPageCtrl | kPageShift, Pressed("Ctrl+2")},
       // Typed characters as code page 437 bytes, AltGr's as a layout gives them.
@@ -60,6 +61,65 @@ TEST(PageKeys, BrowserKeysGiveThePcKeyTexts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " " + c.code + " " + std::to_string(c.modifiers));
     EXPECT_EQ(MeaningOfPageKey(c.key, c.code, c.modifiers), c.expected);
+  }
+}
+
+// The browser's reload, find, print, address, history, tab and zoom keys reach the program never;
+// the same positions with another modifier, and the control codes the program reads, still do.
+TEST(PageKeys, TheBrowsersOwnKeysStayTheBrowsers) {
+  struct Case {
+    const char* key;
+    const char* code;
+    int modifiers;
+  };
+  const Case browsers[] = {
+      {"F5", "F5", 0},
+      {"F5", "F5", kPageCtrl},
+      {"F5", "F5", kPageShift},
+      {"F6", "F6", 0},
+      {"F6", "F6", kPageShift},
+      {"r", "KeyR", kPageCtrl},
+      {"R", "KeyR", kPageCtrl | kPageShift},
+      {"f", "KeyF", kPageCtrl},
+      {"l", "KeyL", kPageCtrl},
+      {"p", "KeyP", kPageCtrl},
+      {"s", "KeyS", kPageCtrl},
+      {"d", "KeyD", kPageCtrl},
+      {"d", "KeyD", kPageAlt},
+      {"ArrowLeft", "ArrowLeft", kPageAlt},
+      {"ArrowRight", "ArrowRight", kPageAlt},
+      {"-", "Minus", kPageCtrl},               // zoom out on a US layout
+      {"+", "Minus", kPageCtrl},               // zoom in on a Finnish one
+      {"-", "Slash", kPageCtrl},               // zoom out on a Finnish one
+      {"=", "Equal", kPageCtrl},               // zoom in on a US layout
+      {"+", "Equal", kPageCtrl | kPageShift},  // the same with Shift
+      {"0", "Digit0", kPageCtrl},              // zoom back
+      {"+", "NumpadAdd", kPageCtrl},
+      {"Tab", "Tab", kPageCtrl},
+      {"PageDown", "PageDown", kPageCtrl},
+  };
+  for (const Case& c : browsers) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.code + " " + std::to_string(c.modifiers));
+    EXPECT_EQ(MeaningOfPageKey(c.key, c.code, c.modifiers), PageKey{});
+  }
+  const std::pair<Case, const char*> programs[] = {
+      {{"r", "KeyR", 0}, "r"},
+      {{"R", "KeyR", kPageShift}, "R"},
+      {{"h", "KeyH", kPageCtrl}, "Backspace"},
+      {{"m", "KeyM", kPageCtrl}, "Enter"},
+      {{"[", "BracketLeft", kPageCtrl}, "Esc"},
+      {{"ArrowLeft", "ArrowLeft", kPageCtrl}, "Ctrl+Left"},
+      {{"F4", "F4", 0}, "F4"},
+      {{"r", "KeyR", kPageAlt}, "Alt+R"},
+  };
+  for (const auto& [c, name] : programs) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.code + " " + std::to_string(c.modifiers));
+    const PageKey meaning = MeaningOfPageKey(c.key, c.code, c.modifiers);
+    if (meaning.kind == Kind::Text) {
+      EXPECT_EQ(meaning, Typed(name));
+    } else {
+      EXPECT_EQ(meaning, Pressed(name));
+    }
   }
 }
 

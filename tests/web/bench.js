@@ -1,14 +1,17 @@
-// The page's figures, each against a baseline measured in the same headless Chromium run:
-// load to the first drawn menu, key to frame, idle CPU, the page's size, the samples of a
-// 600-cell pass against lurutin --wav, and a save's kind key to its confirmation against the
-// terminal program's.
+// The page's figures, each against a baseline measured in the same headless browser's run, in
+// Chromium and beside it in Firefox: load to the first drawn menu, key to frame, a touch key's
+// tap to frame against a key's, idle CPU, the page's size, the samples of a 600-cell pass
+// against lurutin --wav, and a save's kind key to its confirmation against the terminal
+// program's. Figures a browser cannot give here (Firefox has no DevTools metrics, and no sound
+// without a device) are shown as "-".
 "use strict";
+const childProcess = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const zlib = require("zlib");
-const { launch, openPage, waitForScreen, shows, type, kPage, kPageUrl } = require("./browser");
-const { spawn } = require("child_process");
+const { launch, openPage, waitForScreen, shows, type, browserSounds, kPage, kPageUrl, kFirefox,
+        kBrowserName } = require("./browser");
 const { nativeExport, kBinary } = require("./native");
 const { wavSamples } = require("./wav");
 
@@ -68,6 +71,26 @@ async function keyToFrameMs(page, keys, drawnCount) {
   }, keys, drawnCount);
 }
 
+// Milliseconds from a touch key's tap (its pointerdown and click) to the frame it brings, the
+// keys by their key names, measured inside the page.
+async function tapToFrameMs(page, keys) {
+  return page.evaluate(async (keys) => {
+    const times = [];
+    for (let i = 0; i < 40; ++i) {
+      const key = keys[i % keys.length];
+      const before = Module.lurutinFrames;
+      const started = performance.now();
+      const button = document.querySelector('#touch-keys button[data-key="' + key + '"]');
+      button.dispatchEvent(new PointerEvent("pointerdown", { pointerType: "touch", bubbles: true }));
+      button.click();
+      while (Module.lurutinFrames === before) await new Promise((resolve) => setTimeout(resolve, 0));
+      times.push(performance.now() - started);
+      await new Promise((resolve) => setTimeout(resolve, 30));
+    }
+    return times;
+  }, keys);
+}
+
 // Seconds the page's main thread was busy over `seconds` of doing nothing.
 async function busySeconds(page, seconds) {
   const session = await page.createCDPSession();
@@ -84,7 +107,7 @@ const kSaves = 40;
 // milliseconds from the kind key of a save to the confirmation on its output.
 async function terminalSaveMs(folder) {
   const quoted = "'" + kBinary.replace(/'/g, "'\\''") + "'";
-  const child = spawn("script", ["-qfec", "stty rows 50 cols 80; exec " + quoted + " --terminal", "/dev/null"],
+  const child = childProcess.spawn("script", ["-qfec", "stty rows 50 cols 80; exec " + quoted + " --terminal", "/dev/null"],
                       { cwd: folder, env: { PATH: process.env.PATH, TERM: "xterm", HOME: folder, LANG: "C.UTF-8" } });
   let output = "";
   let waiting = null;
@@ -132,7 +155,7 @@ async function pageSaveMs(page) {
   return times;
 }
 
-(async () => {
+async function figures() {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "lurutin-bench-"));
   const hello = path.join(folder, "hello.html");
   const echo = path.join(folder, "echo.html");
@@ -157,21 +180,45 @@ async function pageSaveMs(page) {
     const echoKeys = await keyToFrameMs(echoPage, ["2", "Escape"], "window.drawn.length");
     rows.push(["key to frame, median (ms)", median(keys), median(echoKeys)]);
     rows.push(["key to frame, p99 (ms)", percentile(keys, 0.99), percentile(echoKeys, 0.99)]);
+    // The help page takes any key: the touch keys there are Enter's. The page in front again, as
+    // it was for its keys: a tab behind another has its timers slowed.
+    await page.bringToFront();
+    const taps = await tapToFrameMs(page, ["2", "Enter"]);
+    rows.push(["tap to frame against key to frame, median (ms)", median(taps), median(keys)]);
+    rows.push(["tap to frame against key to frame, p99 (ms)", percentile(taps, 0.99), percentile(keys, 0.99)]);
 
     await type(page, "1");
     await waitForScreen(page, shows("599 nuottia"), "the editor");
-    const idle = await busySeconds(page, 10);
-    const blank = await browser.newPage();
-    await blank.goto("about:blank");
-    const blankIdle = await busySeconds(blank, 10);
-    rows.push(["CPU of an idle editor over 10 s (ms busy)", idle * 1000, blankIdle * 1000]);
+    if (kFirefox) {
+      rows.push(["CPU of an idle editor over 10 s (ms busy)", null, null]);
+    } else {
+      const idle = await busySeconds(page, 10);
+      const blank = await browser.newPage();
+      await blank.goto("about:blank");
+      const blankIdle = await busySeconds(blank, 10);
+      rows.push(["CPU of an idle editor over 10 s (ms busy)", idle * 1000, blankIdle * 1000]);
+    }
 
     const raw = fs.readFileSync(kPage);
     rows.push(["page size, raw (KiB)", raw.length / 1024, kHelloPage.length / 1024]);
     rows.push(["page size, gzip (KiB)", zlib.gzipSync(raw, { level: 9 }).length / 1024,
                zlib.gzipSync(Buffer.from(kHelloPage), { level: 9 }).length / 1024]);
 
+    const saver = await openPage(browser);
+    await waitForScreen(saver, shows("*** LURUTIN ***"), "the menu");
+    await type(saver, "1");
+    await waitForScreen(saver, shows("599 nuottia"), "the editor");
+    const pageSaves = await pageSaveMs(saver);
+    const terminalSaves = await terminalSaveMs(folder);
+    rows.push(["save, kind key to confirmation (stored), median (ms)", median(pageSaves), median(terminalSaves)]);
+    rows.push(["save, kind key to confirmation (stored), p99 (ms)", percentile(pageSaves, 0.99),
+               percentile(terminalSaves, 0.99)]);
+
     // 600 cells: the header and 599 short notes and rests, which join many parts per buffer.
+    if (!(await browserSounds(browser))) {
+      rows.push(["600-cell pass: samples differing from --wav (count)", null, null]);
+      return rows;
+    }
     const cells = ["C64  ", "E64  ", "G64  ", "P64  ", "D32  ", "F64  "];
     let song = "T255 ";
     for (let i = 0; i < 599; ++i) song += cells[i % cells.length];
@@ -198,23 +245,35 @@ async function pageSaveMs(page) {
     rows.push(["600-cell pass: samples differing from --wav (count)", differing, 0]);
     await linked.close();
 
-    const saver = await openPage(browser);
-    await waitForScreen(saver, shows("*** LURUTIN ***"), "the menu");
-    await type(saver, "1");
-    await waitForScreen(saver, shows("599 nuottia"), "the editor");
-    const pageSaves = await pageSaveMs(saver);
-    const terminalSaves = await terminalSaveMs(folder);
-    rows.push(["save, kind key to confirmation (stored), median (ms)", median(pageSaves), median(terminalSaves)]);
-    rows.push(["save, kind key to confirmation (stored), p99 (ms)", percentile(pageSaves, 0.99),
-               percentile(terminalSaves, 0.99)]);
   } finally {
     await browser.close();
     fs.rmSync(folder, { recursive: true, force: true });
   }
-  console.log("| page figure | page | baseline | ratio |");
-  console.log("|---|---:|---:|---:|");
-  for (const [name, value, baseline] of rows) {
-    const ratio = baseline ? (value / baseline).toFixed(2) : "-";
-    console.log(`| ${name} | ${value.toFixed(1)} | ${baseline.toFixed(1)} | ${ratio} |`);
+  return rows;
+}
+
+const shownCells = (value, baseline) => {
+  if (value === null || value === undefined) return ["-", "-", "-"];
+  return [value.toFixed(1), baseline.toFixed(1), baseline ? (value / baseline).toFixed(2) : "-"];
+};
+
+// Chromium's figures here, Firefox's from a run of this file of its own (the browser is chosen
+// as the harness loads), printed side by side.
+(async () => {
+  if (process.argv.includes("--rows")) {
+    process.stdout.write(JSON.stringify(await figures()));
+    return;
+  }
+  if (kFirefox) throw new Error("run without LURUTIN_BROWSER: Firefox's figures come beside Chromium's");
+  const chromium = await figures();
+  const firefoxRun = childProcess.spawnSync(process.execPath, [__filename, "--rows"], {
+    env: { ...process.env, LURUTIN_BROWSER: "firefox" }, encoding: "utf8", maxBuffer: 1 << 24 });
+  if (firefoxRun.status !== 0) throw new Error("Firefox's figures failed:\n" + firefoxRun.stderr);
+  const firefox = new Map(JSON.parse(firefoxRun.stdout).map(([name, ...rest]) => [name, rest]));
+  console.log("| page figure | " + kBrowserName + " | baseline | ratio | Firefox | baseline | ratio |");
+  console.log("|---|---:|---:|---:|---:|---:|---:|");
+  for (const [name, value, baseline] of chromium) {
+    const other = firefox.get(name) || [null, null];
+    console.log(`| ${name} | ${shownCells(value, baseline).join(" | ")} | ${shownCells(...other).join(" | ")} |`);
   }
 })().catch((error) => { console.error(error); process.exit(1); });

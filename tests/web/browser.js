@@ -1,5 +1,5 @@
-// Headless Chromium over the real page, and reading its screen back from the canvas pixels
-// through the font the page drew with.
+// Headless Chromium or Firefox (LURUTIN_BROWSER=firefox) over the real page, and reading its
+// screen back from the canvas pixels through the font the page drew with.
 "use strict";
 const fs = require("fs");
 const os = require("os");
@@ -10,10 +10,16 @@ const kRoot = path.resolve(__dirname, "../..");
 const kPage = process.env.LURUTIN_PAGE || path.join(kRoot, "build-web/lurutin.html");
 const kPageUrl = "file://" + kPage;
 
-// Chromium from the LURUTIN_CHROMIUM setting, else the first of its usual names on PATH.
-function findChromium() {
-  if (process.env.LURUTIN_CHROMIUM) return process.env.LURUTIN_CHROMIUM;
-  const names = ["chromium", "chromium-browser", "google-chrome", "google-chrome-stable"];
+const kFirefox = process.env.LURUTIN_BROWSER === "firefox";
+const kBrowserName = kFirefox ? "Firefox" : "Chromium";
+
+// The browser from its setting (LURUTIN_FIREFOX, LURUTIN_CHROMIUM), else the first of its usual
+// names on PATH.
+function findBrowser() {
+  const setting = kFirefox ? process.env.LURUTIN_FIREFOX : process.env.LURUTIN_CHROMIUM;
+  if (setting) return setting;
+  const names = kFirefox ? ["firefox-esr", "firefox"]
+                         : ["chromium", "chromium-browser", "google-chrome", "google-chrome-stable"];
   for (const dir of (process.env.PATH || "").split(path.delimiter)) {
     for (const name of names) {
       const candidate = path.join(dir, name);
@@ -23,23 +29,46 @@ function findChromium() {
       } catch (error) { /* not here */ }
     }
   }
-  throw new Error("no Chromium found: install it or name it in LURUTIN_CHROMIUM");
+  throw new Error("no " + kBrowserName + " found: install it or name it in LURUTIN_" +
+                  kBrowserName.toUpperCase());
 }
 
-// A browser of its own, with an empty profile that goes with it, holding `preferences` if given.
+// Firefox as the tests need it: sound without a gesture, as Chromium's flag gives it, touch
+// events for WebDriver's touch actions, and none of its own traffic.
+const kFirefoxPrefs = {
+  "dom.w3c_touch_events.enabled": 1,
+  "media.autoplay.default": 0,
+  "media.autoplay.blocking_policy": 0,
+  "network.captive-portal-service.enabled": false,
+  "network.connectivity-service.enabled": false,
+  "browser.safebrowsing.update.enabled": false,
+};
+
+// A browser of its own, with an empty profile that goes with it, holding Chromium's
+// `preferences` if given. Its home is the profile too: the browsers would otherwise make their
+// caches, crash reports, their sound client's cookie and a Downloads folder in the user's.
 async function launch(preferences) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "lurutin-web-"));
-  if (preferences) {
+  if (preferences && !kFirefox) {
     fs.mkdirSync(path.join(profile, "Default"));
     fs.writeFileSync(path.join(profile, "Default", "Preferences"), JSON.stringify(preferences));
   }
-  const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                "--disable-component-update", "--disable-sync",
-                "--autoplay-policy=no-user-gesture-required", "--user-data-dir=" + profile];
-  // Chromium's sandbox refuses to run as root.
-  if (process.getuid?.() === 0) args.push("--no-sandbox");
-  const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args,
-                                           protocolTimeout: 120000 });
+  const env = { ...process.env, HOME: profile, XDG_CONFIG_HOME: path.join(profile, ".config"),
+                XDG_CACHE_HOME: path.join(profile, ".cache") };
+  let browser;
+  if (kFirefox) {
+    browser = await puppeteer.launch({ browser: "firefox", executablePath: findBrowser(),
+                                       headless: true, userDataDir: profile, env,
+                                       extraPrefsFirefox: kFirefoxPrefs, protocolTimeout: 120000 });
+  } else {
+    const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                  "--disable-component-update", "--disable-sync",
+                  "--autoplay-policy=no-user-gesture-required", "--user-data-dir=" + profile];
+    // Chromium's sandbox refuses to run as root.
+    if (process.getuid?.() === 0) args.push("--no-sandbox");
+    browser = await puppeteer.launch({ executablePath: findBrowser(), headless: true, args, env,
+                                       protocolTimeout: 120000 });
+  }
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
@@ -57,6 +86,33 @@ async function openPage(browser, fragment = "", pageUrl = kPageUrl) {
   await page.goto(pageUrl + fragment);
   await page.waitForFunction(() => window.Module && Module.lurutinFrames > 0, { timeout: 60000 });
   return page;
+}
+
+// Whether this browser's Web Audio runs on this machine at all: Firefox with no sound device keeps
+// every context suspended. Found once per run.
+let soundHere = null;
+async function browserSounds(browser) {
+  if (soundHere === null) {
+    const page = await browser.newPage();
+    await page.goto(kPageUrl + "#");
+    soundHere = await page.evaluate(() => new Promise((resolve) => {
+      const audio = new AudioContext();
+      audio.resume().catch(() => {});
+      const started = () => { audio.close(); resolve(true); };
+      if (audio.state === "running") started();
+      audio.onstatechange = () => { if (audio.state === "running") started(); };
+      setTimeout(() => resolve(audio.state === "running"), 3000);
+    }));
+    await page.close();
+  }
+  return soundHere;
+}
+
+// Skips test `t`, saying why, when this browser makes no sound here: true when skipped.
+async function skipWithoutSound(t, browser) {
+  if (await browserSounds(browser)) return false;
+  t.skip(kBrowserName + " has no running AudioContext here (no sound device)");
+  return true;
 }
 
 // The screen as 50 rows of 80 code page 437 bytes (as char codes 0-255), with each cell's
@@ -166,8 +222,13 @@ async function waitForScreen(page, predicate, what, timeoutMs = 20000) {
 
 const shows = (text) => (screen) => screen.rows.some((row) => row.includes(text));
 
-// Types a key by its DOM name, as a user does: down and up through the DevTools input path.
+// Types a key by its DOM name, as a user does: down and up through the DevTools input path in
+// Chromium, WebDriver's key actions in Firefox.
 async function press(page, key, text) {
+  if (kFirefox) {
+    await page.keyboard.press(key);
+    return;
+  }
   const session = page.lurutinSession || (page.lurutinSession = await page.createCDPSession());
   const event = { key, code: codeOf(key), windowsVirtualKeyCode: virtualKeyOf(key) };
   if (text !== undefined) Object.assign(event, { text, unmodifiedText: text });
@@ -209,4 +270,4 @@ async function startEditor(page) {
 
 module.exports = { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type,
                    notesLeft, startEditor, inksOfRow,
-                   kRoot, kPage, kPageUrl };
+                   browserSounds, skipWithoutSound, kRoot, kPage, kPageUrl, kFirefox, kBrowserName };

@@ -45,25 +45,38 @@ test("the canvas shows the menu, the help page and the editor, and keys reach th
   assert.deepStrictEqual(page.lurutinErrors, []);
 });
 
-test("keys the program uses do not act on the page; F11 and F12 stay the browser's", async (t) => {
+test("keys the program uses do not act on the page; the browser's reload, find, zoom and history keys do", async (t) => {
   const browser = await launch();
   t.after(() => browser.close());
   const page = await openPage(browser);
   await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
-  // Whether the browser's default action was kept from each key, as the page's handler left it.
-  const prevented = await page.evaluate(() => {
+  // Whether the browser's default action was kept from each key, as the page's handlers left it.
+  const cases = [
+    ["Backspace", "Backspace", {}, true], ["Tab", "Tab", {}, true], ["F1", "F1", {}, true],
+    ["ArrowDown", "ArrowDown", {}, true], ["Shift", "ShiftLeft", { shiftKey: true }, true],
+    ["h", "KeyH", { ctrlKey: true }, true], ["c", "KeyC", { ctrlKey: true }, true],
+    ["F5", "F5", {}, false], ["F5", "F5", { ctrlKey: true }, false], ["r", "KeyR", { ctrlKey: true }, false],
+    ["R", "KeyR", { ctrlKey: true, shiftKey: true }, false], ["f", "KeyF", { ctrlKey: true }, false],
+    ["l", "KeyL", { ctrlKey: true }, false], ["p", "KeyP", { ctrlKey: true }, false],
+    ["s", "KeyS", { ctrlKey: true }, false], ["d", "KeyD", { ctrlKey: true }, false],
+    ["d", "KeyD", { altKey: true }, false], ["ArrowLeft", "ArrowLeft", { altKey: true }, false],
+    ["ArrowRight", "ArrowRight", { altKey: true }, false], ["-", "Minus", { ctrlKey: true }, false],
+    ["+", "Minus", { ctrlKey: true }, false], ["=", "Equal", { ctrlKey: true }, false],
+    ["0", "Digit0", { ctrlKey: true }, false], ["F11", "F11", {}, false], ["F12", "F12", {}, false],
+  ];
+  const prevented = await page.evaluate((cases) => {
     const canvas = document.getElementById("screen");
-    const cases = [["Backspace", "Backspace", {}], ["Tab", "Tab", {}], ["F1", "F1", {}],
-                   ["ArrowDown", "ArrowDown", {}], ["r", "KeyR", { ctrlKey: true }],
-                   ["Shift", "ShiftLeft", { shiftKey: true }], ["F11", "F11", {}], ["F12", "F12", {}]];
     return cases.map(([key, code, modifiers]) => {
       const event = new KeyboardEvent("keydown", { key, code, cancelable: true, bubbles: true, ...modifiers });
       canvas.dispatchEvent(event);
-      return key + (modifiers.ctrlKey ? "+Ctrl" : "") + ":" + event.defaultPrevented;
+      return event.defaultPrevented;
     });
-  });
-  assert.deepStrictEqual(prevented, ["Backspace:true", "Tab:true", "F1:true", "ArrowDown:true",
-                                     "r+Ctrl:true", "Shift:true", "F11:false", "F12:false"]);
+  }, cases);
+  const name = ([key, , modifiers]) => Object.keys(modifiers).map((m) => m.replace("Key", "+")).join("") + key;
+  assert.deepStrictEqual(cases.map((c, i) => name(c) + ":" + prevented[i]),
+                         cases.map((c) => name(c) + ":" + c[3]));
+  // None of the browser's keys reached the program: the menu is still there.
+  assert.ok(shows("1. Aloita musiikin tekeminen")(await readScreen(page)));
 });
 
 test("the page draws only on a change and for the cursor's blink", async (t) => {

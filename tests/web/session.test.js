@@ -27,8 +27,9 @@ test("a shared link holds the song and opens the editor with it", async (t) => {
   await type(other, "f");
   await waitForScreen(other, (s) => s.rows[0].trimEnd() === "T125 C4   D4   >    E4   F4" &&
                                    shows(notesLeft(594))(s), "a note more");
-  // The fragment is gone once read: a reload is the rescue's to handle, not the link's.
-  assert.strictEqual(await other.evaluate(() => location.hash), "");
+  // The address follows the song as it grows.
+  await other.waitForFunction(() => location.hash === "#laulu=T125%20C4%20%20%20D4%20%20%20%3E%20%20%20%20E4%20%20%20F4%20%20%20",
+                              { timeout: 20000 });
   await context.close();
 });
 

@@ -3,7 +3,8 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type, notesLeft, startEditor } = require("./browser");
+const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type, notesLeft, startEditor,
+        skipWithoutSound } = require("./browser");
 const { nativeExport } = require("./native");
 const { wavSamples } = require("./wav");
 const { midiNotes } = require("./midi");
@@ -105,7 +106,7 @@ async function typedSong(browser, steps) {
     await waitForScreen(typing, shows(text), JSON.stringify(text) + " after " + JSON.stringify(keys));
   }
   const song = Buffer.from(await typing.evaluate(() => Array.from(Module.lurutinHandedOut(".mus"))));
-  const link = await typing.evaluate(() => location.href + "#laulu=" +
+  const link = await typing.evaluate(() => location.href.split("#")[0] + "#laulu=" +
       Module.encodeSong(Array.from(Module.lurutinHandedOut("song"), (b) => String.fromCharCode(b)).join("")));
   await typing.close();
   return { song, link };
@@ -141,6 +142,7 @@ async function heardPass(browser, link, count, prepare, ...prepareArgs) {
 test("a pass the page plays is sample for sample what lurutin --wav renders", async (t) => {
   const browser = await launch();
   t.after(() => browser.close());
+  if (await skipWithoutSound(t, browser)) return;
   // Notes, octave steps, a rest and a longer note: parts of several lengths joined.
   const { song, link } = await typedSong(browser, [["cd+e-p.ga", notesLeft(591)]]);
   const pass = wavSamples(nativeExport("--wav", song));
@@ -156,6 +158,7 @@ test("a pass the page plays is sample for sample what lurutin --wav renders", as
 test("at another context rate every onset falls on the first sample of its tick, at its pitch", async (t) => {
   const browser = await launch();
   t.after(() => browser.close());
+  if (await skipWithoutSound(t, browser)) return;
   // Lengths from a half dotted to a thirty-second, rests of two lengths and steps both ways.
   const { song, link } = await typedSong(browser, [
     ["cl", "Nuotin pituus"], ["8\r", notesLeft(598)], ["d+e", notesLeft(595)],
@@ -229,6 +232,7 @@ test("without Web Audio the title says so, and playback keeps time on the silent
 test("until the first key the page says sound starts with it, and then the sound starts", async (t) => {
   const browser = await launch();
   t.after(() => browser.close());
+  if (await skipWithoutSound(t, browser)) return;
   const page = await browser.newPage();
   // As a browser that lets a page sound only after a gesture: every context starts suspended.
   await page.evaluateOnNewDocument(() => {
@@ -253,6 +257,7 @@ test("until the first key the page says sound starts with it, and then the sound
 test("silence costs nothing: the audio callback stops after the sound and comes back for a note", async (t) => {
   const browser = await launch();
   t.after(() => browser.close());
+  if (await skipWithoutSound(t, browser)) return;
   const page = await openPage(browser);
   await startEditor(page);
   const callbacks = () => page.evaluate(() => Module.lurutinRecording.length);

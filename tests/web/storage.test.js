@@ -8,7 +8,8 @@ const fs = require("fs");
 const http = require("http");
 const os = require("os");
 const path = require("path");
-const { launch, openPage, waitForScreen, screenText, shows, type, notesLeft, startEditor, kPage } = require("./browser");
+const { launch, openPage, waitForScreen, screenText, shows, type, notesLeft, startEditor, kPage,
+        kFirefox } = require("./browser");
 
 // The page, and an empty page of the same origin, from a server of the test's own.
 async function serve(t) {
@@ -154,6 +155,7 @@ test("every tab closed unsaved comes back as a song of its own; a link left unto
 // when the database takes the rescue, else offered for download.
 const kRefusals = [
   { what: "quota reached", error: 61, rescued: null,
+    chromiumOnly: "the quota is lowered through the DevTools protocol, which WebDriver BiDi lacks",
     async prepare(page, site) {
       const session = await page.createCDPSession();
       await session.send("Storage.overrideQuotaForOrigin", { origin: site.origin, quotaSize: 256 * 1024 });
@@ -198,6 +200,7 @@ const kRefusals = [
 
 for (const refusal of kRefusals) {
   test("a save the database fails (" + refusal.what + ") is error " + refusal.error + ", unconfirmed, and the song is kept", async (t) => {
+    if (kFirefox && refusal.chromiumOnly) return t.skip(refusal.chromiumOnly);
     const site = await serve(t);
     const browser = await launch();
     t.after(() => browser.close());
@@ -229,7 +232,8 @@ for (const refusal of kRefusals) {
 // Browsers that give no storage as the page starts: the program runs all the same, saving
 // into memory for this visit, and says so before the first save.
 const kNoStorage = [
-  { what: "site data blocked in the profile", preferences: { profile: { default_content_setting_values: { cookies: 2 } } } },
+  { what: "site data blocked in the profile", preferences: { profile: { default_content_setting_values: { cookies: 2 } } },
+    chromiumOnly: "the profile setting is Chromium's Preferences file" },
   { what: "storage that throws", script: () => {
     for (const name of ["indexedDB", "localStorage", "sessionStorage"]) {
       Object.defineProperty(window, name, { get() { throw new DOMException("blocked", "SecurityError"); } });
@@ -240,6 +244,7 @@ const kNoStorage = [
 
 for (const blocked of kNoStorage) {
   test("with " + blocked.what + " the program starts, saves into memory, opens and downloads, and the page says so", async (t) => {
+    if (kFirefox && blocked.chromiumOnly) return t.skip(blocked.chromiumOnly);
     const site = await serve(t);
     const browser = await launch(blocked.preferences);
     t.after(() => browser.close());
