@@ -28,6 +28,7 @@
 #include "disk_output.h"
 #include "figures.h"
 #include "playback/playback.h"
+#include "rendered_tail.h"
 #include "song/error_trap.h"
 #include "song/program.h"
 #include "song/random.h"
@@ -67,9 +68,7 @@ std::string SongFor(std::string_view buffer_samples) {
 int64_t InsertedSilenceTicks(const ToneQueue& queue, const SdlToneOutput& output) {
   while (!queue.Empty() || queue.ReadCounters().ticks_left > 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  const uint64_t until = output.SamplesRendered() + 2 * output.BufferSamples();
-  while (output.SamplesRendered() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  WaitForTheRenderedTail(output);
   const uint64_t samples = output.SilenceBetweenPartsSamples();
   return static_cast<int64_t>(samples * kTimerClockHz /
                               (uint64_t(output.SampleRateHz()) * kTimerPeriodsPerTick));

@@ -18,6 +18,7 @@
 #include "disk_output.h"
 #include "figures.h"
 #include "manual_tone_output.h"
+#include "rendered_tail.h"
 #include "rendering_tone_output.h"
 #include "sound/music_player.h"
 #include "sound/tone_queue.h"
@@ -98,9 +99,7 @@ Played PlayThroughSdl(const std::vector<std::string>& texts, const char* buffer_
   MusicPlayer player(queue, *output);
   for (const std::string& text : texts) player.PlayMusicString(text);
   WaitUntilSilent(queue, *output);
-  const uint64_t until = output->SamplesRendered() + 2 * output->BufferSamples();
-  while (output->SamplesRendered() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  WaitForTheRenderedTail(*output);
   const double rate = output->SampleRateHz();
   const double tick_samples = rate * kTimerPeriodsPerTick / kTimerClockHz;
   Played played;

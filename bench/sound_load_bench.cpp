@@ -19,6 +19,7 @@
 #include "audio/sdl_tone_output.h"
 #include "busy_cores.h"
 #include "figures.h"
+#include "rendered_tail.h"
 #include "rendering_tone_output.h"
 #include "sound/music_player.h"
 #include "sound/tone_queue.h"
@@ -81,11 +82,7 @@ std::optional<SoundFlaws> Run(const std::vector<std::string>& cells, const char*
       MusicPlayer player(queue, *output);
       for (const std::string& cell : cells) player.PlayMusicString(cell);
       WaitUntilSilent(queue, *output);
-      // The clock runs a buffer ahead of the samples: let the tail be rendered.
-      const uint64_t until = output->SamplesRendered() + 2 * output->BufferSamples();
-      while (output->SamplesRendered() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
+      WaitForTheRenderedTail(*output);
     } else {
       std::fprintf(stderr, "no SDL disk device: %s\n", error.c_str());
     }

@@ -4,6 +4,7 @@
 #include "sound/note_timing.h"
 #include "sound/tone_output.h"
 #include "sound/tone_queue.h"
+#include "system/clock.h"
 #include "text/basic_error.h"
 
 MusicPlayer::MusicPlayer(ToneQueue& queue, ToneOutput& output) : queue_(queue), output_(output) {}
@@ -24,7 +25,12 @@ void MusicPlayer::PlayMusicString(std::string_view text) {
   // starts it sees its own first note still waiting however late this thread runs on.
   const bool done = ForegroundDone();
   if (queued) output_.Start();
-  if (state_.mode == PlayerState::Mode::Background || done) return;
+  if (state_.mode == PlayerState::Mode::Background || done) {
+    queue_.SetAnswerExpected(false);
+    return;
+  }
+  // Set before the wait: the output may reach the part's end before this thread runs again.
+  queue_.SetAnswerExpected(true);
   // The output may run through a whole last tick between two looks: a last tick that began with
   // at most one note part waiting counts as well.
   const ToneQueue::LastTick before = queue_.LatestLastTick();
@@ -110,6 +116,15 @@ void MusicPlayer::Append(const TonePart& part) {
   }
 }
 
+int MusicPlayer::MsToNextShowing() const {
+  if (!next_showing_ || !before_wait_) return -1;
+  const std::optional<int64_t> at_ns = next_showing_();
+  if (!at_ns) return -1;
+  const int64_t left_ns = *at_ns - MonotonicNs();
+  // Rounded up: woken early, the frame would not be due yet.
+  return left_ns <= 0 ? 0 : static_cast<int>((left_ns + 999999) / 1000000);
+}
+
 bool MusicPlayer::ForegroundDone() const {
   const ToneQueue::Counters counters = queue_.ReadCounters();
   return counters.waiting_note_parts <= 1 && counters.ticks_left <= 1;
@@ -127,10 +142,26 @@ void MusicPlayer::WaitUntil(Done done) {
       before_wait_();
       continue;  // that took time: look again before sleeping
     }
-    if (!while_waiting_) {
+    const int showing_ms = MsToNextShowing();
+    if (showing_ms == 0) {
+      before_wait_();  // a frame held for its sound is due
+      continue;
+    }
+    int timeout_ms = while_waiting_ ? while_waiting_interval_ms_ : -1;
+    const bool showing_first = showing_ms > 0 && (timeout_ms < 0 || showing_ms < timeout_ms);
+    if (showing_first) timeout_ms = showing_ms;
+    if (timeout_ms < 0) {
       output_.WaitForProgress(seen);
-    } else if (!output_.WaitForProgressFor(seen, while_waiting_interval_ms_)) {
+    } else if (!output_.WaitForProgressFor(seen, timeout_ms) && !showing_first) {
       while_waiting_();
     }
   }
+}
+
+std::optional<uint64_t> MusicPlayer::NextTickSample() const {
+  return output_.NextTickSample();
+}
+
+int64_t MusicPlayer::HeardAtNs(uint64_t sample) const {
+  return output_.HeardAtNs(sample);
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "sound/player_state.h"
@@ -30,6 +31,15 @@ class MusicPlayer {
   // Called each time the player is about to sleep (a foreground wait, a full queue), so that the
   // screen can show what was printed before: the sleep is the time to write it, not its end.
   void SetBeforeWait(std::function<void()> before_wait) { before_wait_ = std::move(before_wait); }
+  // When the next frame held for its sound is due (monotonic nanoseconds), if one is held: the
+  // waits wake then to call the before-wait call again, which shows it.
+  void SetNextShowing(std::function<std::optional<int64_t>()> next_showing) {
+    next_showing_ = std::move(next_showing);
+  }
+  // Where a part sent now starts among the device's samples, and when the device plays a sample
+  // (ToneOutput): for showing a frame when its sound is heard. None for an output without samples.
+  std::optional<uint64_t> NextTickSample() const;
+  int64_t HeardAtNs(uint64_t sample) const;
   // Called whenever the player has slept `interval_ms` without the sound moving on, however long
   // the note: for a screen with a display to answer meanwhile (a window's close and ping).
   void SetWhileWaiting(std::function<void()> while_waiting, int interval_ms) {
@@ -44,6 +54,7 @@ class MusicPlayer {
   void QueueRest(int length, int dots);
   void Append(const TonePart& part);
   bool ForegroundDone() const;
+  int MsToNextShowing() const;  // -1: nothing held
   template <typename Done>
   void WaitUntil(Done done);
 
@@ -53,5 +64,6 @@ class MusicPlayer {
   uint64_t parts_queued_ = 0;
   std::function<void()> before_wait_;
   std::function<void()> while_waiting_;
+  std::function<std::optional<int64_t>()> next_showing_;
   int while_waiting_interval_ms_ = -1;
 };
