@@ -148,8 +148,8 @@ bool SdlToneOutput::DeviceGone() const {
   return sdl_.GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
 }
 
-std::optional<uint64_t> SdlToneOutput::NextTickSample() const {
-  return TickStartSample(queue_.ClockTick() + 1, renderer_->SampleRateHz());
+std::optional<uint64_t> SdlToneOutput::TickSample(uint64_t tick) const {
+  return TickStartSample(tick, renderer_->SampleRateHz());
 }
 
 int64_t SdlToneOutput::HeardAtNs(uint64_t sample) const {

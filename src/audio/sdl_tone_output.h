@@ -60,7 +60,7 @@ class SdlToneOutput final : public ToneOutput {
   bool GiveUpIfStalled() override;
   bool Lost() const override { return callback_state_.load() == kAbandoned; }
   SequencerPosition ClockPosition() const override { return renderer_->ClockPosition(); }
-  std::optional<uint64_t> NextTickSample() const override;
+  std::optional<uint64_t> TickSample(uint64_t tick) const override;
   int64_t HeardAtNs(uint64_t sample) const override;
   int SampleRateHz() const { return renderer_->SampleRateHz(); }
   int BufferSamples() const { return buffer_samples_; }

@@ -107,8 +107,8 @@ bool StartupToneOutput::WaitForProgressFor(uint32_t seen, int timeout_ms) {
   return ended;
 }
 
-std::optional<uint64_t> StartupToneOutput::NextTickSample() const {
-  return device_ ? device_->NextTickSample() : std::nullopt;
+std::optional<uint64_t> StartupToneOutput::TickSample(uint64_t tick) const {
+  return device_ ? device_->TickSample(tick) : std::nullopt;
 }
 
 int64_t StartupToneOutput::HeardAtNs(uint64_t sample) const {

@@ -21,8 +21,7 @@ void RunPlayback(Program& program, const PlaybackPass& pass) {
     CellHighlight highlight(console);
     for (const PlacedCell& cell : pass.cells) {
       program.player.PlayMusicString(cell.text);
-      // Where the cell's sound begins: its note follows the part now in its last tick.
-      const std::optional<uint64_t> heard_from = program.player.NextTickSample();
+      const std::optional<uint64_t> heard_from = program.player.LatestCallSoundSample();
       highlight.Move(cell.text, cell.row, cell.column);
       if (heard_from) console.HoldFrame(*heard_from);
       if (!console.PollKey().IsNone()) {

@@ -10,6 +10,7 @@
 MusicPlayer::MusicPlayer(ToneQueue& queue, ToneOutput& output) : queue_(queue), output_(output) {}
 
 void MusicPlayer::PlayMusicString(std::string_view text) {
+  call_first_part_ = queue_.PartsAppended();
   MusicParser parser(text);
   bool queued = false;
   try {
@@ -158,8 +159,11 @@ void MusicPlayer::WaitUntil(Done done) {
   }
 }
 
-std::optional<uint64_t> MusicPlayer::NextTickSample() const {
-  return output_.NextTickSample();
+std::optional<uint64_t> MusicPlayer::LatestCallSoundSample() const {
+  if (queue_.PartsAppended() > call_first_part_) {
+    return output_.TickSample(queue_.StartTickOf(call_first_part_));
+  }
+  return output_.TickSample(queue_.ClockTick() + 1);
 }
 
 int64_t MusicPlayer::HeardAtNs(uint64_t sample) const {

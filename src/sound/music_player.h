@@ -36,9 +36,10 @@ class MusicPlayer {
   void SetNextShowing(std::function<std::optional<int64_t>()> next_showing) {
     next_showing_ = std::move(next_showing);
   }
-  // Where a part sent now starts among the device's samples, and when the device plays a sample
-  // (ToneOutput): for showing a frame when its sound is heard. None for an output without samples.
-  std::optional<uint64_t> NextTickSample() const;
+  // For showing a frame when its sound is heard (none for an output without samples): where the
+  // sound of the latest call begins among the device's samples (for a call that queued nothing,
+  // where the clock stood as it returned), and when the device plays a sample.
+  std::optional<uint64_t> LatestCallSoundSample() const;
   int64_t HeardAtNs(uint64_t sample) const;
   // Called whenever the player has slept `interval_ms` without the sound moving on, however long
   // the note: for a screen with a display to answer meanwhile (a window's close and ping).
@@ -62,6 +63,7 @@ class MusicPlayer {
   ToneOutput& output_;
   PlayerState state_;
   uint64_t parts_queued_ = 0;
+  uint64_t call_first_part_ = 0;  // the queue's number for the latest call's first part
   std::function<void()> before_wait_;
   std::function<void()> while_waiting_;
   std::function<std::optional<int64_t>()> next_showing_;
