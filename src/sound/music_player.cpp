@@ -11,6 +11,8 @@ MusicPlayer::MusicPlayer(ToneQueue& queue, ToneOutput& output) : queue_(queue), 
 
 void MusicPlayer::PlayMusicString(std::string_view text) {
   call_first_part_ = queue_.PartsAppended();
+  const ToneQueue::Counters at_call = queue_.ReadCounters();
+  const bool into_silence = at_call.ticks_left == 0 && at_call.waiting_note_parts == 0;
   MusicParser parser(text);
   bool queued = false;
   try {
@@ -26,8 +28,14 @@ void MusicPlayer::PlayMusicString(std::string_view text) {
   // starts it sees its own first note still waiting however late this thread runs on.
   const bool done = ForegroundDone();
   if (queued) output_.Start();
-  if (state_.mode == PlayerState::Mode::Background || done) {
-    queue_.SetAnswerExpected(false);
+  if (state_.mode == PlayerState::Mode::Background) {
+    NothingToAnswer();
+    return;
+  }
+  if (done) {
+    // A text sent into silence (a note typed) has nothing after it that the output could wait
+    // for; one sent while a part ends (a cell that queues nothing) is followed by the next cell.
+    if (into_silence) NothingToAnswer();
     return;
   }
   // Set before the wait: the output may reach the part's end before this thread runs again.
@@ -117,6 +125,11 @@ void MusicPlayer::Append(const TonePart& part) {
   }
 }
 
+void MusicPlayer::NothingToAnswer() {
+  queue_.SetAnswerExpected(false);
+  raised_.reset();
+}
+
 int MusicPlayer::MsToNextShowing() const {
   if (!next_showing_ || !before_wait_) return -1;
   const std::optional<int64_t> at_ns = next_showing_();
@@ -138,6 +151,10 @@ void MusicPlayer::WaitUntil(Done done) {
     // Progress is read before the test, so a change between the two cannot be slept through.
     const uint32_t seen = queue_.Progress();
     if (done()) return;
+    // Woken in a part's last tick, the player must append what follows before the output needs
+    // it, however busy the machine: from its first wait on it runs ahead of ordinary threads,
+    // until it has nothing more to answer.
+    if (!raised_) raised_.emplace();
     if (!told && before_wait_) {
       told = true;
       before_wait_();

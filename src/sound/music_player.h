@@ -12,6 +12,7 @@
 #include "sound/player_state.h"
 #include "sound/tone_part.h"
 #include "sound/tone_queue.h"
+#include "system/thread_priority.h"
 
 class ToneOutput;
 struct MusicCommand;
@@ -56,6 +57,7 @@ class MusicPlayer {
   void Append(const TonePart& part);
   bool ForegroundDone() const;
   int MsToNextShowing() const;  // -1: nothing held
+  void NothingToAnswer();       // no follow-up is coming from this side
   template <typename Done>
   void WaitUntil(Done done);
 
@@ -67,5 +69,6 @@ class MusicPlayer {
   std::function<void()> before_wait_;
   std::function<void()> while_waiting_;
   std::function<std::optional<int64_t>()> next_showing_;
+  std::optional<RaisedPriority> raised_;
   int while_waiting_interval_ms_ = -1;
 };

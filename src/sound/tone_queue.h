@@ -52,8 +52,8 @@ class ToneQueue {
   // while it looks, so it can be a tick early.
   uint64_t StartTickOf(uint64_t part) const;
   // Whether the player will answer the end of the part now sounding: it is in a foreground wait,
-  // or was woken from one and is sending what follows. False after a call that did not wait (a
-  // note typed into silence), when no follow-up is coming.
+  // or was woken from one and is sending what follows. False after a text sent into silence
+  // that did not wait (a note typed), or in background mode: no follow-up is coming.
   void SetAnswerExpected(bool expected) { answer_expected_.store(expected); }
 
   // Output thread.
