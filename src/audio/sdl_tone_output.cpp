@@ -19,11 +19,6 @@ constexpr uint64_t kSleepAfterSilenceMs = 300;
 constexpr uint64_t kGiveUpAfterMs = 250;
 constexpr int kGiveUpBuffers = 8;
 constexpr int kWaitSliceMs = 50;
-// The least the tick clock runs ahead of the samples: the time the player has to answer a part's
-// last tick before the renderer must know what follows. A busy machine can keep a woken thread
-// from running for several milliseconds; what is shown is held until it is heard, so a long
-// lead costs nothing on the screen.
-constexpr int kLeastLeadMs = 50;
 
 // SDL logs a line of its own now and then (the disk driver does on opening); the screen is ours.
 void DiscardLog(void*, int, SDL_LogPriority, const char*) {}
@@ -176,13 +171,13 @@ void SdlToneOutput::Fill(int16_t* out, size_t count) {
     return;
   }
   if (silent_samples_ >= park_after_samples_) SleepWhileSilent();
-  // The clock runs about a buffer ahead, and at least the least lead, so that the player, woken
-  // in a last tick, can append before the renderer needs the part after it.
+  // The clock runs about a buffer ahead, so that the player, woken in a last tick, can append
+  // before the next buffer needs the part after it. What is shown is held until it is heard, so
+  // the lead costs the screen nothing.
   const int rate_hz = renderer_->SampleRateHz();
   const size_t tick_samples = static_cast<size_t>(TickStartSample(1, rate_hz));
   const size_t buffer = std::max<size_t>(count, static_cast<size_t>(buffer_samples_));
-  const size_t lookahead = std::max(buffer > tick_samples ? buffer - tick_samples : 0,
-                                    static_cast<size_t>(rate_hz) * kLeastLeadMs / 1000);
+  const size_t lookahead = buffer > tick_samples ? buffer - tick_samples : 0;
   // SDL asks for a buffer while the device still plays the one before it, so the callback may
   // take up to a buffer's time without a break in the sound. Three quarters of it may go to
   // waiting for a player that a busy machine keeps from running; the rest is the device's.

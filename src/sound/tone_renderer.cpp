@@ -73,6 +73,13 @@ void ToneRenderer::RunClock(uint64_t end, size_t lookahead_samples) {
   // not after the lookahead. A full plan holds the clock back; it is far ahead then.
   while (planned_count_ < kPlannedCapacity &&
          next_tick_sample_ <= (sequencer_.Idle() ? end : end + lookahead_samples)) {
+    // Ahead of the samples the clock stops in a last tick until the next buffer: the player, woken
+    // there, sees the tick it was woken for and has until then to append what follows. Not when
+    // the sound's end ramp begins in this buffer: it must know now whether a sound follows.
+    if (next_tick_sample_ > end + static_cast<uint64_t>(synth_.RampSamples()) &&
+        sequencer_.InLastTick()) {
+      break;
+    }
     BeginTick();
     // A note typed into silence has nothing coming after it: waiting would only hold it back.
     if (sequencer_.RanDry() && tick_sample_ > sample_ && wait_budget_ns_ > 0 &&
