@@ -19,7 +19,8 @@ RaisedPriority::RaisedPriority() {
   if (pthread_getschedparam(pthread_self(), &policy_, &before) != 0) return;
   priority_ = before.sched_priority;
   if (policy_ != SCHED_OTHER) return;  // someone chose this thread's policy: leave it
-  const sched_param raised{sched_get_priority_min(SCHED_RR)};
+  sched_param raised{};
+  raised.sched_priority = sched_get_priority_min(SCHED_RR);
   if (pthread_setschedparam(pthread_self(), SCHED_RR | SCHED_RESET_ON_FORK, &raised) != 0) {
     refused.store(true);
     return;
@@ -30,6 +31,7 @@ RaisedPriority::RaisedPriority() {
 
 RaisedPriority::~RaisedPriority() {
   if (!raised_) return;
-  const sched_param before{priority_};
+  sched_param before{};
+  before.sched_priority = priority_;
   pthread_setschedparam(pthread_self(), policy_, &before);
 }
