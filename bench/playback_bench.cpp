@@ -250,7 +250,11 @@ std::vector<int64_t> MeasureHighlightLead(const char* buffer_samples, int master
   constexpr int kNotes = 15;
   constexpr int kPasses = 3;
   std::string song = MakeCell('T', 255, kWidth);
-  for (int i = 0; i < kNotes; ++i) AppendCell(song, std::string(notes[i % 8]) + "   ");
+  for (int i = 0; i < kNotes; ++i) {
+    std::string cell = notes[i % 8];
+    cell.resize(kWidth, ' ');
+    AppendCell(song, cell);
+  }
   // When each text's first part starts, on virtual time: the texts as playback sends them.
   std::vector<std::string> texts = {"MF T255 P8"};
   for (int pass = 0; pass < kPasses; ++pass) {
@@ -332,7 +336,7 @@ std::vector<int64_t> MeasureHighlightLead(const char* buffer_samples, int master
       // next pass's header at its same moment, and the header sounds nothing.
       size_t found = frame;
       while (found < terminal.frames.size() && terminal.frames[found].red_cell != cell) ++found;
-      if (found == terminal.frames.size()) break;
+      if (found == terminal.frames.size()) continue;
       frame = found;
       if (cell == 1 || first_ticks[text] == 0) continue;
       const uint64_t sample =
