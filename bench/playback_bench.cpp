@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -27,7 +29,9 @@
 #include "console/console.h"
 #include "disk_output.h"
 #include "figures.h"
+#include "manual_tone_output.h"
 #include "playback/playback.h"
+#include "rendered_tail.h"
 #include "song/error_trap.h"
 #include "song/program.h"
 #include "song/random.h"
@@ -67,9 +71,7 @@ std::string SongFor(std::string_view buffer_samples) {
 int64_t InsertedSilenceTicks(const ToneQueue& queue, const SdlToneOutput& output) {
   while (!queue.Empty() || queue.ReadCounters().ticks_left > 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  const uint64_t until = output.SamplesRendered() + 2 * output.BufferSamples();
-  while (output.SamplesRendered() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  WaitForTheRenderedTail(output);
   const uint64_t samples = output.SilenceBetweenPartsSamples();
   return static_cast<int64_t>(samples * kTimerClockHz /
                               (uint64_t(output.SampleRateHz()) * kTimerPeriodsPerTick));
@@ -237,9 +239,133 @@ int64_t MeasureHighlight(int master_fd) {
   return samples == 0 ? -1 : in_step * 1000000 / samples;
 }
 
+// In the child: three passes of forward playback of notes of several lengths; for each note
+// shown red, how far the frame came before the moment its first sample was heard (negative:
+// after). The disk driver plays a buffer from the moment it is handed over, read here from how
+// many samples the output has rendered, looked at every 200 microseconds. Gives the median lead,
+// the 95th percentile and the largest of the leads and lags, in microseconds, and the share of
+// notes within a 60 Hz frame in millionths.
+std::vector<int64_t> MeasureHighlightLead(const char* buffer_samples, int master_fd) {
+  const char* const notes[] = {"C8", "D16", "E16", "F8.", "G16", "A8", "B4", "C16"};
+  constexpr int kNotes = 15;
+  constexpr int kPasses = 3;
+  std::string song = MakeCell('T', 255, kWidth);
+  for (int i = 0; i < kNotes; ++i) {
+    std::string cell = notes[i % 8];
+    cell.resize(kWidth, ' ');
+    AppendCell(song, cell);
+  }
+  // When each text's first part starts, on virtual time: the texts as playback sends them.
+  std::vector<std::string> texts = {"MF T255 P8"};
+  for (int pass = 0; pass < kPasses; ++pass) {
+    texts.push_back("O1 L4 T125");
+    for (int cell = 1; cell <= kNotes + 1; ++cell) texts.push_back(CellAt(song, cell, kWidth));
+  }
+  std::vector<uint64_t> first_ticks;  // of every text; 0 for one that queues nothing
+  {
+    ToneQueue queue;
+    ManualToneOutput manual(queue);
+    MusicPlayer player(queue, manual);
+    std::vector<std::pair<uint64_t, bool>> parts;
+    for (const std::string& text : texts) {
+      const uint64_t before = player.PartsQueued();
+      player.PlayMusicString(text);
+      parts.push_back({before, player.PartsQueued() != before});
+    }
+    manual.RunUntilIdle();
+    for (const auto& [first, queued] : parts) {
+      first_ticks.push_back(queued ? manual.Taken()[first].start_tick : 0);
+    }
+  }
+
+  ToneQueue queue;
+  std::unique_ptr<SdlToneOutput> output = OpenDiskOutput(queue, buffer_samples);
+  if (!output) return {};
+  std::vector<std::pair<Clock::time_point, uint64_t>> handed;
+  handed.reserve(200000);
+  std::atomic<bool> done{false};
+  std::thread watch([&] {
+    uint64_t last = ~uint64_t{0};
+    while (!done.load()) {
+      const uint64_t now = output->SamplesRendered();
+      if (now != last) handed.push_back({Clock::now(), now});
+      last = now;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  // The editor's own string, the rest that keeps the device awake, then the passes.
+  StoppingPlayer player(queue, *output, master_fd, 2 + kPasses * (kNotes + 2));
+  player.PlayMusicString("MF O1 L4 T125");
+  WatchedTerminal terminal;
+  {
+    Console console(terminal);
+    console.SetScreenSize(80, 50);
+    Random random;
+    ErrorTrap trap(console);
+    Program program(console, player, random, trap);
+    program.SongString = song;
+    player.PlayMusicString(texts[0]);
+    ForwardPlayback(program);
+  }
+  WaitForTheRenderedTail(*output);
+  done.store(true);
+  watch.join();
+
+  const double rate = output->SampleRateHz();
+  const uint64_t buffer = static_cast<uint64_t>(output->BufferSamples());
+  const uint64_t origin = output->FirstPartStartSample();
+  uint64_t origin_tick = 0;
+  while (TickStartSample(origin_tick, output->SampleRateHz()) < origin) ++origin_tick;
+  // When the device plays a sample: its buffer's hand-over, and its place in the buffer.
+  const auto heard = [&](uint64_t sample) -> std::optional<Clock::time_point> {
+    const uint64_t buffer_end = (sample / buffer + 1) * buffer;
+    const auto at = std::find_if(handed.begin(), handed.end(),
+                                 [&](const auto& h) { return h.second >= buffer_end; });
+    if (at == handed.end()) return std::nullopt;
+    const double offset_s = double(sample - (buffer_end - buffer)) / rate;
+    return at->first +
+           std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(offset_s));
+  };
+  std::vector<double> leads_us;
+  size_t frame = 0;
+  size_t text = 1;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    ++text;  // the pass's start
+    for (int cell = 1; cell <= kNotes + 1; ++cell, ++text) {
+      // The first frame from here on with this cell red; the last cell's red is replaced by the
+      // next pass's header at its same moment, and the header sounds nothing.
+      size_t found = frame;
+      while (found < terminal.frames.size() && terminal.frames[found].red_cell != cell) ++found;
+      if (found == terminal.frames.size()) continue;
+      frame = found;
+      if (cell == 1 || first_ticks[text] == 0) continue;
+      const uint64_t sample =
+          TickStartSample(origin_tick + first_ticks[text] - first_ticks[0], output->SampleRateHz());
+      const std::optional<Clock::time_point> at = heard(sample);
+      if (!at) continue;
+      leads_us.push_back(
+          std::chrono::duration<double, std::micro>(*at - terminal.frames[frame].at).count());
+    }
+  }
+  if (leads_us.size() < 10) return {};
+  std::vector<double> sizes;
+  int within = 0;
+  for (const double lead : leads_us) {
+    sizes.push_back(std::abs(lead));
+    within += std::abs(lead) <= 16667 ? 1 : 0;
+  }
+  std::sort(leads_us.begin(), leads_us.end());
+  std::sort(sizes.begin(), sizes.end());
+  return {static_cast<int64_t>(leads_us[leads_us.size() / 2]),
+          static_cast<int64_t>(sizes[sizes.size() * 95 / 100]), static_cast<int64_t>(sizes.back()),
+          static_cast<int64_t>(within * 1000000 / static_cast<int64_t>(leads_us.size()))};
+}
+
 // Runs `measure` in a child on a fresh 80 x 50 pseudo-terminal whose output is read and dropped
-// as a terminal would show it; -1 when the child failed.
-int64_t MeasureOnTerminal(const std::function<int64_t(int master_fd)>& measure) {
+// as a terminal would show it: its `count` values, or -1 for each when the child failed.
+std::vector<int64_t> MeasureOnTerminal(
+    const std::function<std::vector<int64_t>(int master_fd)>& measure, size_t count) {
+  const std::vector<int64_t> failed(count, -1);
   winsize size{};
   size.ws_row = 50;
   size.ws_col = 80;
@@ -247,20 +373,23 @@ int64_t MeasureOnTerminal(const std::function<int64_t(int master_fd)>& measure) 
   int slave_fd = -1;
   int result_pipe[2];
   if (openpty(&master_fd, &slave_fd, nullptr, nullptr, &size) != 0 || pipe(result_pipe) != 0)
-    return -1;
+    return failed;
   const pid_t child = fork();
   if (child == 0) {
     close(result_pipe[0]);
     setenv("TERM", "xterm-256color", 1);
     setenv("LC_ALL", "C.UTF-8", 1);
     if (login_tty(slave_fd) != 0) _exit(1);
-    const int64_t value = measure(master_fd);
-    [[maybe_unused]] const ssize_t written = write(result_pipe[1], &value, sizeof value);
+    std::vector<int64_t> values = measure(master_fd);
+    values.resize(count, -1);
+    // One write, far below what a pipe takes at once.
+    [[maybe_unused]] const ssize_t written =
+        write(result_pipe[1], values.data(), count * sizeof(int64_t));
     _exit(0);
   }
   close(slave_fd);
   close(result_pipe[1]);
-  int64_t value = -1;
+  std::vector<int64_t> values = failed;
   pollfd fds[2] = {{master_fd, POLLIN, 0}, {result_pipe[0], POLLIN, 0}};
   char buffer[65536];
   bool done = false;
@@ -271,7 +400,8 @@ int64_t MeasureOnTerminal(const std::function<int64_t(int master_fd)>& measure) 
       fds[0].fd = -1;
     }
     if (fds[1].revents & (POLLIN | POLLHUP)) {
-      if (read(result_pipe[0], &value, sizeof value) != sizeof value) value = -1;
+      const ssize_t want = static_cast<ssize_t>(count * sizeof(int64_t));
+      if (read(result_pipe[0], values.data(), static_cast<size_t>(want)) != want) values = failed;
       done = true;
     }
   }
@@ -280,7 +410,13 @@ int64_t MeasureOnTerminal(const std::function<int64_t(int master_fd)>& measure) 
   waitpid(child, &status, 0);
   close(master_fd);
   close(result_pipe[0]);
-  return value;
+  return values;
+}
+
+int64_t MeasureOnTerminal(const std::function<int64_t(int master_fd)>& measure) {
+  return MeasureOnTerminal([&](int master_fd) { return std::vector<int64_t>{measure(master_fd)}; },
+                           1)
+      .front();
 }
 
 }  // namespace
@@ -298,6 +434,21 @@ LURUTIN_FIGURE_BENCH(PlaybackBench) {
       figures.push_back({name + std::string(buffer), ticks, "ticks", "bare loop, background mode",
                          baseline, "0 ticks", ticks == 0});
     }
+  }
+  for (const char* buffer : {"256", "1024", "4096"}) {
+    const std::vector<int64_t> lead = MeasureOnTerminal(
+        [buffer](int master_fd) { return MeasureHighlightLead(buffer, master_fd); }, 4);
+    const std::string where = std::string(", ") + buffer + "-sample buffers";
+    const double buffer_ms = std::stoi(buffer) * 1000.0 / 48000;
+    const std::string baseline = "one buffer, the lead of a frame drawn on the clock";
+    figures.push_back({"highlight lead over its note heard, median" + where, lead[0] / 1e3, "ms",
+                       baseline, buffer_ms, "-", lead[0] != -1});
+    figures.push_back({"highlight lead or lag, 95th percentile" + where, lead[1] / 1e3, "ms",
+                       baseline, buffer_ms, "-", lead[1] >= 0});
+    figures.push_back({"highlight lead or lag, largest" + where, lead[2] / 1e3, "ms", baseline,
+                       buffer_ms, "-", lead[2] >= 0});
+    figures.push_back({"notes shown within a 60 Hz frame of their sound" + where, lead[3] / 1e4,
+                       "%", "every note", 100, ">= 99 %", lead[3] >= 990000});
   }
   const double in_step = double(MeasureOnTerminal(MeasureHighlight)) / 1e4;
   figures.push_back({"highlight in step with the sound rendered", in_step, "%",

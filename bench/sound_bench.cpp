@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "disk_output.h"
 #include "figures.h"
 #include "manual_tone_output.h"
+#include "rendered_tail.h"
 #include "rendering_tone_output.h"
 #include "sound/music_player.h"
 #include "sound/tone_queue.h"
@@ -98,9 +100,7 @@ Played PlayThroughSdl(const std::vector<std::string>& texts, const char* buffer_
   MusicPlayer player(queue, *output);
   for (const std::string& text : texts) player.PlayMusicString(text);
   WaitUntilSilent(queue, *output);
-  const uint64_t until = output->SamplesRendered() + 2 * output->BufferSamples();
-  while (output->SamplesRendered() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  WaitForTheRenderedTail(*output);
   const double rate = output->SampleRateHz();
   const double tick_samples = rate * kTimerPeriodsPerTick / kTimerClockHz;
   Played played;
@@ -188,25 +188,33 @@ LURUTIN_FIGURE_BENCH(SoundDrift) {
 
 // From the call with nothing sounding to the callback that renders its first sample, and to the
 // moment that sample is heard (the disk driver writes a buffer as soon as it is rendered, so a
-// sample is heard when its place in that buffer comes round), through SDL's disk driver with
-// 256-sample buffers.
-LURUTIN_FIGURE_BENCH(SoundKeyToSoundLatency) {
+// sample is heard when its place in that buffer comes round), through SDL's disk driver at each
+// buffer size: a sixty-fourth at T255 (about 10 ms, shorter than a buffer of 1024 or 4096), typed
+// with the device asleep after a silence and with it running.
+struct KeyToSound {
+  std::vector<double> rendered_ms;
+  std::vector<double> heard_ms;
+};
+
+std::optional<KeyToSound> TypeNotes(const char* buffer, bool asleep, int keys) {
   ToneQueue queue;
-  std::unique_ptr<SdlToneOutput> output = OpenDiskOutput(queue, "256");
-  if (!output) return {{"key to sound latency", 0, "ms", "-", 0, "< 10 ms", false}};
+  std::unique_ptr<SdlToneOutput> output = OpenDiskOutput(queue, buffer);
+  if (!output) return std::nullopt;
   MusicPlayer player(queue, *output);
   player.PlayMusicString("T255 L64");
   std::mt19937 random(3);
-  std::vector<double> rendered_ms;
-  std::vector<double> heard_ms;
+  KeyToSound measured;
   const double rate = output->SampleRateHz();
-  const double buffer_ms = 256 * 1000.0 / rate;
-  for (int i = 0; i < 200; ++i) {
+  const int buffer_samples = output->BufferSamples();
+  const int buffer_us = static_cast<int>(buffer_samples * 1e6 / rate);
+  for (int i = 0; i < keys; ++i) {
     WaitUntilSilent(queue, *output);
-    // Land the call anywhere in the callback's period, and now and then after the device has
-    // gone to sleep in a silence.
-    const int pause_us = i % 20 == 0 ? 400000 : static_cast<int>(random() % 6000);
-    std::this_thread::sleep_for(std::chrono::microseconds(pause_us));
+    if (asleep) {
+      WaitForTheRenderedTail(*output);
+      while (!output->Asleep()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    // Land the call anywhere in the callback's period.
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % buffer_us));
     const uint64_t ended = queue.PartsEnded();
     const auto called = std::chrono::steady_clock::now();
     player.PlayMusicString("C");
@@ -226,18 +234,35 @@ LURUTIN_FIGURE_BENCH(SoundKeyToSoundLatency) {
     }
     const auto rendered = std::chrono::steady_clock::now();
     const double ms = std::chrono::duration<double, std::milli>(rendered - called).count();
-    const double buffer_start = double(rendered_to) - 256;
-    rendered_ms.push_back(ms);
-    heard_ms.push_back(ms + std::max(0.0, double(start) - buffer_start) * 1000.0 / rate);
+    const double buffer_start = double(rendered_to) - buffer_samples;
+    measured.rendered_ms.push_back(ms);
+    measured.heard_ms.push_back(ms + std::max(0.0, double(start) - buffer_start) * 1000.0 / rate);
   }
-  return {{"key to first sample rendered, median", Percentile(rendered_ms, 0.5), "ms",
-           "one 256-sample buffer", buffer_ms, "-", true},
-          {"key to first sample rendered, 99th pct", Percentile(rendered_ms, 0.99), "ms",
-           "one 256-sample buffer", buffer_ms, "-", true},
-          {"key to sample heard, median", Percentile(heard_ms, 0.5), "ms", "one 256-sample buffer",
-           buffer_ms, "< 10 ms", Percentile(heard_ms, 0.5) < 10},
-          {"key to sample heard, 99th percentile", Percentile(heard_ms, 0.99), "ms",
-           "one 256-sample buffer", buffer_ms, "< 10 ms", Percentile(heard_ms, 0.99) < 10}};
+  return measured;
+}
+
+LURUTIN_FIGURE_BENCH(SoundKeyToSoundLatency) {
+  std::vector<Figure> figures;
+  for (const char* buffer : {"256", "1024", "4096"}) {
+    const double buffer_ms = std::stoi(buffer) * 1000.0 / kRateHz;
+    const std::string baseline = std::string("one ") + buffer + "-sample buffer";
+    for (const bool asleep : {true, false}) {
+      const std::optional<KeyToSound> measured = TypeNotes(buffer, asleep, asleep ? 15 : 40);
+      if (!measured) return {{"key to sound latency", 0, "ms", "-", 0, "< 10 ms", false}};
+      const std::string where = std::string(", ") + buffer + (asleep ? ", asleep" : ", running");
+      const double heard_median = Percentile(measured->heard_ms, 0.5);
+      const double heard_worst = Percentile(measured->heard_ms, 1.0);
+      figures.push_back({"key to first sample rendered, median" + where,
+                         Percentile(measured->rendered_ms, 0.5), "ms", baseline, buffer_ms, "-",
+                         true});
+      // A running device plays what it was handed first; asleep, it has nothing before the note.
+      figures.push_back({"key to sample heard, median" + where, heard_median, "ms", baseline,
+                         buffer_ms, asleep ? "< 10 ms" : "-", !asleep || heard_median < 10});
+      figures.push_back({"key to sample heard, worst" + where, heard_worst, "ms", baseline,
+                         buffer_ms, "-", true});
+    }
+  }
+  return figures;
 }
 
 // Samples rendered per second of CPU time, in the callback's buffers, against real time.

@@ -19,6 +19,7 @@
 #include "audio/sdl_tone_output.h"
 #include "busy_cores.h"
 #include "figures.h"
+#include "rendered_tail.h"
 #include "rendering_tone_output.h"
 #include "sound/music_player.h"
 #include "sound/tone_queue.h"
@@ -81,11 +82,7 @@ std::optional<SoundFlaws> Run(const std::vector<std::string>& cells, const char*
       MusicPlayer player(queue, *output);
       for (const std::string& cell : cells) player.PlayMusicString(cell);
       WaitUntilSilent(queue, *output);
-      // The clock runs a buffer ahead of the samples: let the tail be rendered.
-      const uint64_t until = output->SamplesRendered() + 2 * output->BufferSamples();
-      while (output->SamplesRendered() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
+      WaitForTheRenderedTail(*output);
     } else {
       std::fprintf(stderr, "no SDL disk device: %s\n", error.c_str());
     }
@@ -137,4 +134,53 @@ LURUTIN_FIGURE_BENCH(SoundUnderLoad) {
     }
   }
   return figures;
+}
+
+namespace {
+
+// The heaviest case: a legato song of sixty-fourths at T255 (7 ticks, 12 ms), no gap after any
+// note, with octave steps, articulations and rests between notes, so the player has only a note's
+// last tick to answer, at 256-sample buffers (5.3 ms), with two busy loops on every core.
+std::vector<std::string> LegatoCells() {
+  const char* const pattern[] = {"C", "D.", "MS", "E",   "ML", "F",   "<", "G",
+                                 ">", "A",  "MN", "B..", "ML", "P64", "<", "C#"};
+  std::vector<std::string> cells = {"MF O1 L4 T125", "T255 ML L64"};
+  for (int i = 0; i < 96; ++i) cells.push_back(pattern[i % std::size(pattern)]);
+  return cells;
+}
+
+struct FlawCount {
+  int runs_with_flaws = 0;
+  int flaws = 0;
+};
+
+std::optional<FlawCount> FlawsIn(int runs, int busy_loops_per_core) {
+  const std::vector<std::string> cells = LegatoCells();
+  const std::vector<int16_t> meant = Meant(cells);
+  std::vector<std::unique_ptr<BusyCores>> load;
+  for (int i = 0; i < busy_loops_per_core; ++i) load.push_back(std::make_unique<BusyCores>());
+  FlawCount count;
+  for (int run = 0; run < runs; ++run) {
+    const std::optional<SoundFlaws> flaws = Run(cells, "256", meant);
+    if (!flaws) return std::nullopt;
+    const int found = flaws->dips + flaws->silences + flaws->missing;
+    count.flaws += found;
+    count.runs_with_flaws += found > 0 ? 1 : 0;
+  }
+  return count;
+}
+
+}  // namespace
+
+LURUTIN_FIGURE_BENCH(SoundUnderHeavyLoad) {
+  constexpr int kHeavyRuns = 50;
+  const std::optional<FlawCount> quiet = FlawsIn(kHeavyRuns, 0);
+  const std::optional<FlawCount> heavy = FlawsIn(kHeavyRuns, 2);
+  if (!quiet || !heavy) return {{"sound under heavy load", 0, "-", "-", 0, "a disk device", false}};
+  const std::string baseline = "the machine as is, 50 runs";
+  return {
+      {"runs with flaws of 50, 256 samples, 2 busy loops a core", double(heavy->runs_with_flaws),
+       "runs", baseline, double(quiet->runs_with_flaws), "0 runs", heavy->runs_with_flaws == 0},
+      {"flaws in 50 runs, 256 samples, 2 busy loops a core", double(heavy->flaws), "flaws",
+       baseline, double(quiet->flaws), "0 flaws", heavy->flaws == 0}};
 }

@@ -75,6 +75,9 @@ std::unique_ptr<SdlToneOutput> SdlToneOutput::Open(ToneQueue& queue, const Optio
   // The device starts paused, so the callback cannot run before the renderer exists.
   output->renderer_.emplace(queue, obtained.freq);
   output->buffer_samples_ = obtained.samples;
+  if (!driver || std::strcmp(driver, "disk") != 0) {
+    output->held_by_driver_ns_ = int64_t{obtained.samples} * 1000000000 / obtained.freq;
+  }
   output->park_after_samples_ = static_cast<uint64_t>(obtained.freq) * kSleepAfterSilenceMs / 1000;
   output->last_callback_ns_.store(MonotonicNs());
   if (!options.start_paused) output->Resume();
@@ -107,7 +110,8 @@ void SdlToneOutput::WaitForProgress(uint32_t seen) {
 
 bool SdlToneOutput::WaitForProgressFor(uint32_t seen, int timeout_ms) {
   const uint64_t deadline_ns =
-      timeout_ms < 0 ? UINT64_MAX : static_cast<uint64_t>(MonotonicNs()) + uint64_t{1000000} * timeout_ms;
+      timeout_ms < 0 ? UINT64_MAX
+                     : static_cast<uint64_t>(MonotonicNs()) + uint64_t{1000000} * timeout_ms;
   while (!Lost()) {
     const uint64_t now_ns = static_cast<uint64_t>(MonotonicNs());
     if (now_ns >= deadline_ns) return false;
@@ -139,6 +143,21 @@ bool SdlToneOutput::DeviceGone() const {
   return sdl_.GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED;
 }
 
+std::optional<uint64_t> SdlToneOutput::TickSample(uint64_t tick) const {
+  return TickStartSample(tick, renderer_->SampleRateHz());
+}
+
+int64_t SdlToneOutput::HeardAtNs(uint64_t sample) const {
+  const uint64_t handed = samples_rendered_.load();
+  const int64_t at = heard_epoch_ns_.load() + static_cast<int64_t>(ScaleFloor(
+                                                  sample, 1000000000, renderer_->SampleRateHz()));
+  // Asleep in a silence, the callback hands nothing over until a note wakes it: a moment told
+  // then is for something that sounds nothing, and it has come.
+  if (sample < handed || asleep_.load()) return at;
+  // Not handed over yet: the device cannot play it before the next callback, so ask again soon.
+  return std::max(at, MonotonicNs() + 1000000);
+}
+
 void SdlToneOutput::FillBuffer(void* self, uint8_t* stream, int bytes) {
   // Mono signed 16-bit in the machine's byte order, as asked for; SDL converts if it must.
   static_cast<SdlToneOutput*>(self)->Fill(reinterpret_cast<int16_t*>(stream),
@@ -153,8 +172,8 @@ void SdlToneOutput::Fill(int16_t* out, size_t count) {
   }
   if (silent_samples_ >= park_after_samples_) SleepWhileSilent();
   // The clock runs about a buffer ahead, so that the player, woken in a last tick, can append
-  // before the next buffer needs the part after it; a tick less, so that a highlight the player
-  // shows then is early by less.
+  // before the next buffer needs the part after it. What is shown is held until it is heard, so
+  // the lead costs the screen nothing.
   const int rate_hz = renderer_->SampleRateHz();
   const size_t tick_samples = static_cast<size_t>(TickStartSample(1, rate_hz));
   const size_t buffer = std::max<size_t>(count, static_cast<size_t>(buffer_samples_));
@@ -169,17 +188,25 @@ void SdlToneOutput::Fill(int16_t* out, size_t count) {
   first_start_.store(renderer_->FirstPartStartSample());
   latest_start_.store(renderer_->LatestPartStartSample());
   latest_end_.store(renderer_->LatestPartEndSample());
+  all_rendered_.store(renderer_->Idle());
+  const int64_t now_ns = MonotonicNs();
+  // Stored before the count, so that a sample counted as handed over has its time.
+  const uint64_t first = renderer_->SamplePosition() - count;
+  heard_epoch_ns_.store(now_ns + held_by_driver_ns_ -
+                        static_cast<int64_t>(ScaleFloor(first, 1000000000, rate_hz)));
   samples_rendered_.fetch_add(count);
-  last_callback_ns_.store(MonotonicNs());
+  last_callback_ns_.store(now_ns);
   callback_state_.store(kBetween);
 }
 
 void SdlToneOutput::SleepWhileSilent() {
+  asleep_.store(true);
   for (;;) {
     // The count is read before the look, so a Start in between is not slept through.
     const uint32_t wake_count = wake_count_.load();
     if (!renderer_->Idle() || closing_.load()) break;
     wake_count_.wait(wake_count);
   }
+  asleep_.store(false);
   silent_samples_ = 0;
 }

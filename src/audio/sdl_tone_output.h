@@ -5,6 +5,11 @@
 // renders from the tone queue, its tick clock a buffer ahead of the samples, and never
 // allocates; the player's waits sleep on the queue's progress count.
 //
+// The device plays a buffer from the moment the callback hands it over, after what the driver
+// still holds from before: nothing for the disk driver (it writes the buffer out and then waits
+// the buffer's time), a buffer for the drivers of sound cards and servers, which ask for the
+// next buffer while the one before it plays. SDL 2 tells no more than that.
+//
 // Silence costs nothing: after a short silence the callback sleeps until the next Start, so the
 // device's thread stops waking the machine; the note that wakes it is rendered at once.
 //
@@ -55,6 +60,8 @@ class SdlToneOutput final : public ToneOutput {
   bool GiveUpIfStalled() override;
   bool Lost() const override { return callback_state_.load() == kAbandoned; }
   SequencerPosition ClockPosition() const override { return renderer_->ClockPosition(); }
+  std::optional<uint64_t> TickSample(uint64_t tick) const override;
+  int64_t HeardAtNs(uint64_t sample) const override;
   int SampleRateHz() const { return renderer_->SampleRateHz(); }
   int BufferSamples() const { return buffer_samples_; }
   // For measuring the sound path: samples the callback has rendered so far, the silence it let in
@@ -64,6 +71,11 @@ class SdlToneOutput final : public ToneOutput {
   uint64_t FirstPartStartSample() const { return first_start_.load(); }
   uint64_t LatestPartStartSample() const { return latest_start_.load(); }
   uint64_t LatestPartEndSample() const { return latest_end_.load(); }
+  // Every part taken has been rendered to its end and handed to the device. The clock runs ahead
+  // of the samples, so this comes a while after the queue ran empty.
+  bool AllRendered() const { return all_rendered_.load(); }
+  // The callback sleeps in a silence until the next Start.
+  bool Asleep() const { return asleep_.load(); }
 
  private:
   enum CallbackState : int { kBetween, kRendering, kAbandoned };
@@ -82,6 +94,7 @@ class SdlToneOutput final : public ToneOutput {
   int buffer_samples_ = 0;
   uint64_t park_after_samples_ = 0;
   uint64_t silent_samples_ = 0;  // callback only: rendered since the last sound ended
+  int64_t held_by_driver_ns_ = 0;
   // The callback's turn and the wait that gives the device up exclude each other through this.
   std::atomic<int> callback_state_{kBetween};
   std::atomic<uint64_t> last_callback_ns_{0};  // callback (and Start, which wakes it)
@@ -90,6 +103,10 @@ class SdlToneOutput final : public ToneOutput {
   std::atomic<uint64_t> first_start_{0};
   std::atomic<uint64_t> latest_start_{0};
   std::atomic<uint64_t> latest_end_{0};
-  std::atomic<uint32_t> wake_count_{0};  // Start and the destructor; a sleeping callback waits
-  std::atomic<bool> closing_{false};     // destructor
+  // When sample 0 would have been heard, by the latest callback's hand-over: callback.
+  std::atomic<int64_t> heard_epoch_ns_{0};
+  std::atomic<bool> all_rendered_{true};  // callback
+  std::atomic<bool> asleep_{false};       // callback
+  std::atomic<uint32_t> wake_count_{0};   // Start and the destructor; a sleeping callback waits
+  std::atomic<bool> closing_{false};      // destructor
 };

@@ -107,6 +107,14 @@ bool StartupToneOutput::WaitForProgressFor(uint32_t seen, int timeout_ms) {
   return ended;
 }
 
+std::optional<uint64_t> StartupToneOutput::TickSample(uint64_t tick) const {
+  return device_ ? device_->TickSample(tick) : std::nullopt;
+}
+
+int64_t StartupToneOutput::HeardAtNs(uint64_t sample) const {
+  return device_ ? device_->HeardAtNs(sample) : 0;
+}
+
 void StartupToneOutput::HandOverIfLost() {
   if (!device_ || !device_->GiveUpIfStalled()) return;
   // The device stopped asking for samples: the silent clock carries on from the same tick.

@@ -22,6 +22,9 @@ class StartupToneOutput final : public ToneOutput {
   void Start() override;
   void WaitForProgress(uint32_t seen) override;
   bool WaitForProgressFor(uint32_t seen, int timeout_ms) override;
+  // The device's answers while it plays; none before it opened, after it was lost, or silent.
+  std::optional<uint64_t> TickSample(uint64_t tick) const override;
+  int64_t HeardAtNs(uint64_t sample) const override;
   // Why the program runs without sound; empty when it has sound, or had it and lost it. Waits for
   // the opening.
   std::string NoSoundReason();

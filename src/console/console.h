@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,18 @@ class Console {
   // waits the console does not see, as while a note plays.
   void Present();
 
+  // Frames shown when their sound is heard (playback's highlight; console_held.cpp). Given a
+  // clock that tells when the sound's sample s is heard, HoldFrame keeps the screen as printed so
+  // far to be shown no earlier than the moment of `sample`: frames are shown in order, each once
+  // its moment has come, and what is printed later waits behind them. Without a clock nothing
+  // is held.
+  void SetHeardClock(std::function<int64_t(uint64_t sample)> heard_at_ns);
+  void HoldFrame(uint64_t sample);
+  // When the oldest held frame is due, if one is held: for the waits the console does not see.
+  std::optional<int64_t> NextShowingNs() const;
+  // Lets go of the held frames: the next present shows the screen as it is now.
+  void ShowHeldFramesNow() { held_.clear(); }
+
   const Framebuffer& Screen() const { return screen_; }
   int CursorRow() const { return row_; }
   int CursorColumn() const { return column_; }
@@ -94,9 +107,24 @@ class Console {
   void PutCell(Position at, uint8_t character);
   void BlankRows(int first_row, int last_row);
 
+  // A frame kept to be shown when its sound is heard.
+  struct HeldFrame {
+    uint64_t sample;
+    Framebuffer screen;
+    Presented state;
+  };
+  // More would only be waiting behind a device far behind the program: the oldest goes out.
+  static constexpr std::size_t kHeldFramesLimit = 64;
+
   // Presenting and reading events (console_keys.cpp).
   bool ChangedSince(Snapshot& snapshot);
   void PresentIfChanged();
+  Presented CurrentState() const;
+  // Shows the held frames whose time has come; true while frames are still held.
+  bool PresentDueHeldFrames();
+  void PresentHeld(const HeldFrame& frame);
+  // How long a wait for input may block: until the next held frame is due (-1: no limit).
+  int InputWaitMs() const;
   InputEvent::Kind ReadOneEvent(int timeout_ms);
   void QueueEventKeys(const InputEvent& event);
   void QueueKey(Key key);
@@ -128,6 +156,8 @@ class Console {
   bool refusing_keys_ = false;  // the queue was full; one beep per run of refused keys
 
   Presented presented_;
+  std::function<int64_t(uint64_t)> heard_at_ns_;
+  std::deque<HeldFrame> held_;
   Snapshot idle_check_;
   bool force_present_ = false;  // the terminal lost what it showed (a resize, the notice)
 

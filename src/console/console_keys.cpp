@@ -18,9 +18,15 @@ bool Console::ChangedSince(Snapshot& snapshot) {
   return changed;
 }
 
+Console::Presented Console::CurrentState() const {
+  return {screen_version_, row_, std::min(column_, kScreenColumns), cursor_visible_};
+}
+
 void Console::PresentIfChanged() {
+  // What was printed after a held frame waits behind it.
+  if (PresentDueHeldFrames()) return;
   // Only the counter and the cursor: the terminal finds which cells differ, once.
-  const Presented now{screen_version_, row_, std::min(column_, kScreenColumns), cursor_visible_};
+  const Presented now = CurrentState();
   if (now == presented_ && !force_present_) return;
   force_present_ = false;
   presented_ = now;
@@ -89,7 +95,7 @@ void Console::WaitKeyPress() {
   DrainAvailable();
   for (;;) {
     PresentIfChanged();
-    const InputEvent::Kind kind = ReadOneEvent(-1);
+    const InputEvent::Kind kind = ReadOneEvent(InputWaitMs());
     if (kind == InputEvent::Kind::Key || kind == InputEvent::Kind::Text ||
         kind == InputEvent::Kind::ModifierPress) {
       return;
@@ -101,7 +107,7 @@ Key Console::WaitForKey() {
   DrainAvailable();
   PresentIfChanged();
   while (keys_.empty()) {
-    ReadOneEvent(-1);
+    ReadOneEvent(InputWaitMs());
     PresentIfChanged();
   }
   return TakeKey();
@@ -111,7 +117,7 @@ void Console::WaitWhileIdle() {
   const bool changed = ChangedSince(idle_check_);
   PresentIfChanged();
   if (changed || !keys_.empty()) return;
-  ReadOneEvent(-1);
+  ReadOneEvent(InputWaitMs());
 }
 
 void Console::Beep() {

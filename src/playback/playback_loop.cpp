@@ -1,5 +1,7 @@
 #include "playback/playback_loop.h"
 
+#include <optional>
+
 #include "console/console.h"
 #include "playback/cell_highlight.h"
 #include "song/program.h"
@@ -19,8 +21,13 @@ void RunPlayback(Program& program, const PlaybackPass& pass) {
     CellHighlight highlight(console);
     for (const PlacedCell& cell : pass.cells) {
       program.player.PlayMusicString(cell.text);
+      const std::optional<uint64_t> heard_from = program.player.LatestCallSoundSample();
       highlight.Move(cell.text, cell.row, cell.column);
-      if (!console.PollKey().IsNone()) return;
+      if (heard_from) console.HoldFrame(*heard_from);
+      if (!console.PollKey().IsNone()) {
+        console.ShowHeldFramesNow();  // the key ends playback at once, and the screen with it
+        return;
+      }
     }
     // A pass that sounded nothing waited for nothing, and the next draws the same frames: sleep
     // until input instead of spinning.

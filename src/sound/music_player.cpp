@@ -4,11 +4,15 @@
 #include "sound/note_timing.h"
 #include "sound/tone_output.h"
 #include "sound/tone_queue.h"
+#include "system/clock.h"
 #include "text/basic_error.h"
 
 MusicPlayer::MusicPlayer(ToneQueue& queue, ToneOutput& output) : queue_(queue), output_(output) {}
 
 void MusicPlayer::PlayMusicString(std::string_view text) {
+  call_first_part_ = queue_.PartsAppended();
+  const ToneQueue::Counters at_call = queue_.ReadCounters();
+  const bool into_silence = at_call.ticks_left == 0 && at_call.waiting_note_parts == 0;
   MusicParser parser(text);
   bool queued = false;
   try {
@@ -24,7 +28,18 @@ void MusicPlayer::PlayMusicString(std::string_view text) {
   // starts it sees its own first note still waiting however late this thread runs on.
   const bool done = ForegroundDone();
   if (queued) output_.Start();
-  if (state_.mode == PlayerState::Mode::Background || done) return;
+  if (state_.mode == PlayerState::Mode::Background) {
+    NothingToAnswer();
+    return;
+  }
+  if (done) {
+    // A text sent into silence (a note typed) has nothing after it that the output could wait
+    // for; one sent while a part ends (a cell that queues nothing) is followed by the next cell.
+    if (into_silence) NothingToAnswer();
+    return;
+  }
+  // Set before the wait: the output may reach the part's end before this thread runs again.
+  queue_.SetAnswerExpected(true);
   // The output may run through a whole last tick between two looks: a last tick that began with
   // at most one note part waiting counts as well.
   const ToneQueue::LastTick before = queue_.LatestLastTick();
@@ -110,6 +125,20 @@ void MusicPlayer::Append(const TonePart& part) {
   }
 }
 
+void MusicPlayer::NothingToAnswer() {
+  queue_.SetAnswerExpected(false);
+  raised_.reset();
+}
+
+int MusicPlayer::MsToNextShowing() const {
+  if (!next_showing_ || !before_wait_) return -1;
+  const std::optional<int64_t> at_ns = next_showing_();
+  if (!at_ns) return -1;
+  const int64_t left_ns = *at_ns - MonotonicNs();
+  // Rounded up: woken early, the frame would not be due yet.
+  return left_ns <= 0 ? 0 : static_cast<int>((left_ns + 999999) / 1000000);
+}
+
 bool MusicPlayer::ForegroundDone() const {
   const ToneQueue::Counters counters = queue_.ReadCounters();
   return counters.waiting_note_parts <= 1 && counters.ticks_left <= 1;
@@ -122,15 +151,38 @@ void MusicPlayer::WaitUntil(Done done) {
     // Progress is read before the test, so a change between the two cannot be slept through.
     const uint32_t seen = queue_.Progress();
     if (done()) return;
+    // Woken in a part's last tick, the player must append what follows before the output needs
+    // it, however busy the machine: from its first wait on it runs ahead of ordinary threads,
+    // until it has nothing more to answer.
+    if (!raised_) raised_.emplace();
     if (!told && before_wait_) {
       told = true;
       before_wait_();
       continue;  // that took time: look again before sleeping
     }
-    if (!while_waiting_) {
+    const int showing_ms = MsToNextShowing();
+    if (showing_ms == 0) {
+      before_wait_();  // a frame held for its sound is due
+      continue;
+    }
+    int timeout_ms = while_waiting_ ? while_waiting_interval_ms_ : -1;
+    const bool showing_first = showing_ms > 0 && (timeout_ms < 0 || showing_ms < timeout_ms);
+    if (showing_first) timeout_ms = showing_ms;
+    if (timeout_ms < 0) {
       output_.WaitForProgress(seen);
-    } else if (!output_.WaitForProgressFor(seen, while_waiting_interval_ms_)) {
+    } else if (!output_.WaitForProgressFor(seen, timeout_ms) && !showing_first) {
       while_waiting_();
     }
   }
+}
+
+std::optional<uint64_t> MusicPlayer::LatestCallSoundSample() const {
+  if (queue_.PartsAppended() > call_first_part_) {
+    return output_.TickSample(queue_.StartTickOf(call_first_part_));
+  }
+  return output_.TickSample(queue_.ClockTick() + 1);
+}
+
+int64_t MusicPlayer::HeardAtNs(uint64_t sample) const {
+  return output_.HeardAtNs(sample);
 }

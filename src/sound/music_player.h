@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "sound/player_state.h"
 #include "sound/tone_part.h"
 #include "sound/tone_queue.h"
+#include "system/thread_priority.h"
 
 class ToneOutput;
 struct MusicCommand;
@@ -30,6 +32,16 @@ class MusicPlayer {
   // Called each time the player is about to sleep (a foreground wait, a full queue), so that the
   // screen can show what was printed before: the sleep is the time to write it, not its end.
   void SetBeforeWait(std::function<void()> before_wait) { before_wait_ = std::move(before_wait); }
+  // When the next frame held for its sound is due (monotonic nanoseconds), if one is held: the
+  // waits wake then to call the before-wait call again, which shows it.
+  void SetNextShowing(std::function<std::optional<int64_t>()> next_showing) {
+    next_showing_ = std::move(next_showing);
+  }
+  // For showing a frame when its sound is heard (none for an output without samples): where the
+  // sound of the latest call begins among the device's samples (for a call that queued nothing,
+  // where the clock stood as it returned), and when the device plays a sample.
+  std::optional<uint64_t> LatestCallSoundSample() const;
+  int64_t HeardAtNs(uint64_t sample) const;
   // Called whenever the player has slept `interval_ms` without the sound moving on, however long
   // the note: for a screen with a display to answer meanwhile (a window's close and ping).
   void SetWhileWaiting(std::function<void()> while_waiting, int interval_ms) {
@@ -44,6 +56,8 @@ class MusicPlayer {
   void QueueRest(int length, int dots);
   void Append(const TonePart& part);
   bool ForegroundDone() const;
+  int MsToNextShowing() const;  // -1: nothing held
+  void NothingToAnswer();       // no follow-up is coming from this side
   template <typename Done>
   void WaitUntil(Done done);
 
@@ -51,7 +65,10 @@ class MusicPlayer {
   ToneOutput& output_;
   PlayerState state_;
   uint64_t parts_queued_ = 0;
+  uint64_t call_first_part_ = 0;  // the queue's number for the latest call's first part
   std::function<void()> before_wait_;
   std::function<void()> while_waiting_;
+  std::function<std::optional<int64_t>()> next_showing_;
+  std::optional<RaisedPriority> raised_;
   int while_waiting_interval_ms_ = -1;
 };

@@ -5,6 +5,7 @@
 // for tests, ManualToneOutput (virtual time).
 
 #include <cstdint>
+#include <optional>
 
 #include "sound/tone_sequencer.h"
 
@@ -24,6 +25,21 @@ class ToneOutput {
     static_cast<void>(timeout_ms);
     WaitForProgress(seen);
     return true;
+  }
+
+  // For showing what goes with the sound when it is heard. A device plays its samples a while
+  // after the tick clock has passed them (the clock runs ahead, the device holds what it was
+  // handed); outputs whose clock is what is heard have no samples to tell and keep these answers.
+  // Where tick `tick` of the clock begins among the device's samples.
+  virtual std::optional<uint64_t> TickSample(uint64_t tick) const {
+    static_cast<void>(tick);
+    return std::nullopt;
+  }
+  // When the device plays `sample`, in monotonic nanoseconds. A sample not yet handed to the
+  // device is always a moment still to come, however late the device runs.
+  virtual int64_t HeardAtNs(uint64_t sample) const {
+    static_cast<void>(sample);
+    return 0;
   }
 
   // A device can be lost part way (it stops asking for samples). A lost output has let go of the

@@ -1,5 +1,7 @@
 #include "sound/tone_queue.h"
 
+#include <algorithm>
+
 #include "system/futex.h"
 
 // The audio callback takes parts through these; a lock inside them could stall it.
@@ -30,10 +32,30 @@ bool ToneQueue::AwaitProgress(uint32_t seen, int timeout_ms) const {
   return FutexWait(progress_, seen, timeout_ms < 0 ? -1 : int64_t{timeout_ms} * 1000000);
 }
 
+uint64_t ToneQueue::StartTickOf(uint64_t part) const {
+  for (;;) {
+    // A part taken or ended while looking would mix two moments: look again.
+    const uint32_t seen = progress_.load();
+    const uint64_t tick = clock_tick_.load();
+    const uint64_t head = head_.load();
+    const uint32_t ticks_left = static_cast<uint32_t>(output_state_.load());
+    const uint64_t taken_at = latest_take_tick_.load();
+    if (progress_.load() != seen) continue;
+    if (part < head) return taken_at;
+    // Nothing sounding: a part set going is taken at the next tick.
+    uint64_t start = tick + std::max<uint32_t>(ticks_left, 1);
+    // The parts ahead of it are the player's own, still in their slots.
+    for (uint64_t ahead = head; ahead < part; ++ahead)
+      start += slots_[ahead % kCapacity].duration_ticks;
+    return start;
+  }
+}
+
 bool ToneQueue::Take(TonePart& part) {
   const uint64_t head = head_.load(std::memory_order_relaxed);
   if (head == tail_.load()) return false;
   part = slots_[head % kCapacity];
+  latest_take_tick_.store(clock_tick_.load(std::memory_order_relaxed));
   const uint32_t taken =
       static_cast<uint32_t>(output_state_.load(std::memory_order_relaxed) >> 32) +
       (part.kind == TonePart::Kind::Note ? 1 : 0);

@@ -45,6 +45,16 @@ class ToneQueue {
   // Blocks until Progress() differs from `seen`, or for at most `timeout_ms` (-1: no limit);
   // false when the time ran out.
   bool AwaitProgress(uint32_t seen, int timeout_ms = -1) const;
+  // Parts ever appended: the number the next part appended gets.
+  uint64_t PartsAppended() const { return tail_.load(std::memory_order_relaxed); }
+  // The tick at which part number `part` begins by the tick rules, parts following each other
+  // without a break; for a part already begun, the tick the latest part began. A tick may pass
+  // while it looks, so it can be a tick early.
+  uint64_t StartTickOf(uint64_t part) const;
+  // Whether the player will answer the end of the part now sounding: it is in a foreground wait,
+  // or was woken from one and is sending what follows. False after a text sent into silence
+  // that did not wait (a note typed), or in background mode: no follow-up is coming.
+  void SetAnswerExpected(bool expected) { answer_expected_.store(expected); }
 
   // Output thread.
   // Removes the front part and makes it the part now sounding; false when the queue is empty.
@@ -53,11 +63,16 @@ class ToneQueue {
   const TonePart* Front() const;
   void CountDown(uint32_t ticks_left);  // the part now sounding has this many ticks to run
   void EndPart();                       // the part now sounding is over
+  // The tick the clock stands in, counted from its first; set before the tick's other news, so
+  // that a player woken in a tick sees that tick or a later one.
+  void SetClockTick(uint64_t tick) { clock_tick_.store(tick); }
+  bool AnswerExpected() const { return answer_expected_.load(); }
 
   // Either thread.
   uint32_t Size() const { return static_cast<uint32_t>(tail_.load() - head_.load()); }
   bool Empty() const { return Size() == 0; }
   bool Full() const { return Size() == kCapacity; }
+  uint64_t ClockTick() const { return clock_tick_.load(); }
 
  private:
   void PublishOutputState(uint32_t note_parts_taken, uint32_t ticks_left);
@@ -72,7 +87,10 @@ class ToneQueue {
   // Note parts ever taken (high half) and ticks left (low half) in one word, so the player never
   // sees a part counted as started without its ticks: output.
   std::atomic<uint64_t> output_state_{0};
-  std::atomic<uint64_t> last_tick_{0};    // LastTick, count in the high half: output
-  std::atomic<uint64_t> parts_ended_{0};  // output
-  std::atomic<uint32_t> progress_{0};     // output; the player waits on it
+  std::atomic<uint64_t> last_tick_{0};         // LastTick, count in the high half: output
+  std::atomic<uint64_t> parts_ended_{0};       // output
+  std::atomic<uint32_t> progress_{0};          // output; the player waits on it
+  std::atomic<uint64_t> clock_tick_{0};        // output
+  std::atomic<uint64_t> latest_take_tick_{0};  // output
+  std::atomic<bool> answer_expected_{false};   // player
 };

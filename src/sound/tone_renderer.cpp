@@ -81,7 +81,11 @@ void ToneRenderer::RunClock(uint64_t end, size_t lookahead_samples) {
       break;
     }
     BeginTick();
-    if (sequencer_.RanDry() && tick_sample_ > sample_ && wait_budget_ns_ > 0) AwaitPlayer();
+    // A note typed into silence has nothing coming after it: waiting would only hold it back.
+    if (sequencer_.RanDry() && tick_sample_ > sample_ && wait_budget_ns_ > 0 &&
+        queue_.AnswerExpected()) {
+      AwaitPlayer();
+    }
   }
 }
 

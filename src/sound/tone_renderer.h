@@ -13,7 +13,8 @@
 // Notes shorter than a buffer need more than one answer of the player per buffer, and a busy
 // machine can keep the player from running for several milliseconds. So when the clock finds the
 // queue empty as a part ends, it may wait (within a budget the caller gives: the time the samples
-// already handed to the device last) for the player to append and set it going. Whether a sound
+// already handed to the device last) for the player to append and set it going, when the player
+// is about to answer (it waited for this part's end). Whether a sound
 // ends with a ramp is decided only after that: a player that answers within the wait joins on.
 
 #include <array>

@@ -8,6 +8,7 @@ ToneSequencer::ToneSequencer(ToneQueue& queue, const SequencerPosition& from)
 
 bool ToneSequencer::Tick() {
   ran_dry_ = false;
+  queue_.SetClockTick(next_tick_++);
   if (current_) {
     if (ticks_left_ > 1) {
       queue_.CountDown(--ticks_left_);

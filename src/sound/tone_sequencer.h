@@ -56,5 +56,6 @@ class ToneSequencer {
   std::atomic<uint32_t> starts_{0};  // player; counts Start calls, for the output to wait on
   std::optional<TonePart> current_;  // output thread only
   uint32_t ticks_left_ = 0;          // output thread only
+  uint64_t next_tick_ = 0;           // output thread only: the number the next tick gets
   bool ran_dry_ = false;             // output thread only: this tick ended a part, found nothing
 };

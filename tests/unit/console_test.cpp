@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "error_of.h"
 #include "scripted_terminal.h"
+#include "system/clock.h"
 #include "text/basic_error.h"
 
 namespace {
@@ -496,3 +500,89 @@ TEST(ConsoleScreenSize, NoNoticeBeforeTheProgramAskedForTheSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// A clock of the sound for held frames: the samples up to `heard_up_to` have been heard.
+struct HeardClock {
+  uint64_t heard_up_to = 0;
+  int64_t operator()(uint64_t sample) const {
+    return sample <= heard_up_to ? 0 : std::numeric_limits<int64_t>::max() / 2;
+  }
+};
+
+}  // namespace
+
+// Frames held for their sound reach the terminal in order, each once its sample is heard and not
+// before; what is printed after a held frame waits behind it, and letting go shows it at once.
+TEST(ConsoleHeldFrames, EachShownWhenItsSampleIsHeardAndNotBefore) {
+  ScriptedTerminal terminal;
+  Console console(terminal);
+  HeardClock heard;
+  console.SetHeardClock([&heard](uint64_t sample) { return heard(sample); });
+  console.PrintText("shown1");
+  console.PollKey();
+  const int presents = terminal.PresentCount();
+  console.MoveCursor(1, 1);
+  console.PrintText("first2");
+  console.HoldFrame(100);
+  console.HoldFrame(100);  // nothing new since: no frame of its own
+  console.MoveCursor(1, 1);
+  console.PrintText("second");
+  console.HoldFrame(200);
+  console.MoveCursor(1, 1);
+  console.PrintText("later3");  // not held: waits behind the held frames
+  struct Step {
+    uint64_t heard_up_to;
+    const char* shown;
+    std::optional<int64_t> next_showing;
+  };
+  const Step steps[] = {
+      {99, "shown1", heard(100)},   // nothing heard yet of either frame
+      {100, "first2", heard(200)},  // the first is due, the second not yet
+      {150, "first2", heard(200)},
+      {200, "later3", std::nullopt},  // the second, and what waited behind it
+  };
+  for (const Step& step : steps) {
+    heard.heard_up_to = step.heard_up_to;
+    console.PollKey();
+    EXPECT_EQ(terminal.RowText(1), step.shown) << "heard up to " << step.heard_up_to;
+    EXPECT_EQ(console.NextShowingNs(), step.next_showing) << "heard up to " << step.heard_up_to;
+  }
+  EXPECT_EQ(terminal.PresentCount(), presents + 3);
+
+  console.MoveCursor(1, 1);
+  console.PrintText("third4");
+  console.HoldFrame(300);
+  console.MoveCursor(1, 1);
+  console.PrintText("stop!5");
+  console.ShowHeldFramesNow();  // a key ended playback: the screen as it is now, at once
+  console.PollKey();
+  EXPECT_EQ(terminal.RowText(1), "stop!5");
+  EXPECT_EQ(console.NextShowingNs(), std::nullopt);
+}
+
+// Without a clock of the sound (no device to wait for) nothing is held.
+TEST(ConsoleHeldFrames, NothingHeldWithoutAClock) {
+  ScriptedTerminal terminal;
+  Console console(terminal);
+  console.PrintText("at once");
+  console.HoldFrame(1000);
+  console.PollKey();
+  EXPECT_EQ(terminal.RowText(1), "at once");
+  EXPECT_EQ(console.NextShowingNs(), std::nullopt);
+}
+
+// A wait for a key does not sleep past a held frame's moment: the frame is on the terminal by
+// the time the key comes.
+TEST(ConsoleHeldFrames, WaitForAKeyShowsAHeldFrameWhenItIsDue) {
+  ScriptedTerminal terminal("<wait>x");
+  Console console(terminal);
+  const int64_t due_ns = MonotonicNs() + 20000000;
+  console.SetHeardClock([due_ns](uint64_t) { return due_ns; });
+  console.PrintText("held");
+  console.HoldFrame(1);
+  EXPECT_EQ(console.WaitForKey().Text(), "x");
+  EXPECT_GE(MonotonicNs(), due_ns);
+  EXPECT_EQ(terminal.RowText(1), "held");
+}

@@ -25,6 +25,7 @@
 #include "busy_cores.h"
 #include "manual_tone_output.h"
 #include "real_time.h"
+#include "rendered_tail.h"
 #include "rendering_tone_output.h"
 #include "sound/music_player.h"
 #include "sound/silent_tone_output.h"
@@ -33,14 +34,6 @@
 #include "sound_flaws.h"
 
 namespace {
-
-// The tick clock runs a buffer ahead of the samples: what it has finished still has to be rendered.
-void WaitForTheRenderedTail(const SdlToneOutput& output) {
-  const uint64_t until = output.SamplesRendered() + 2 * output.BufferSamples();
-  while (output.SamplesRendered() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
 
 class DiskDriver : public ::testing::Test {
  protected:

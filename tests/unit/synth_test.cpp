@@ -15,6 +15,7 @@
 #include "rendering_tone_output.h"
 #include "sound/music_player.h"
 #include "sound/square_synth.h"
+#include "sound/tone_output.h"
 #include "sound/tone_queue.h"
 #include "sound/tone_renderer.h"
 
@@ -165,6 +166,7 @@ std::vector<int16_t> TwoNotesWithAPlayer(std::chrono::milliseconds late, int64_t
   ToneRenderer renderer(queue, 48000);
   queue.TryAppend(kFirst);
   if (late.count() < 0) queue.TryAppend(kSecond);
+  queue.SetAnswerExpected(late.count() >= 0);  // the player waits for the first note's end
   renderer.Start();
   std::thread player([&] {
     if (late.count() < 0) return;
@@ -194,6 +196,44 @@ TEST(Synth, PlayerLateWithinTheWaitJoinsAsIfOnTime) {
       TwoNotesWithAPlayer(std::chrono::milliseconds(30), int64_t{500} * 1000000);
   const auto differ = std::mismatch(late.begin(), late.end(), on_time.begin());
   EXPECT_EQ(differ.first, late.end()) << "first differing sample " << (differ.first - late.begin());
+}
+
+}  // namespace
+
+namespace {
+
+// The renderer as a sound card's callback drives it, on this thread, behind a real player.
+class CallbackOutput final : public ToneOutput {
+ public:
+  explicit CallbackOutput(ToneQueue& queue) : renderer_(queue, 48000) {}
+  void Start() override { renderer_.Start(); }
+  void WaitForProgress(uint32_t) override { ADD_FAILURE() << "the call was not meant to wait"; }
+  ToneRenderer& Renderer() { return renderer_; }
+
+ private:
+  ToneRenderer renderer_;
+};
+
+// A note typed into silence, shorter than the buffer it lands in, is handed over with that
+// buffer at once: nothing is coming after it, so the renderer does not spend its budget (here far
+// longer than any buffer) waiting for a follow-up. Its sound ends within the buffer.
+TEST(Synth, NoteTypedIntoSilenceIsNotHeldBackForAFollowUp) {
+  constexpr size_t kBuffer = 4096;
+  constexpr int64_t kBudgetNs = int64_t{20} * 1000000000;
+  ToneQueue queue;
+  CallbackOutput output(queue);
+  MusicPlayer player(queue, output);
+  player.PlayMusicString("T255 L64 C");  // 6 ticks, about 10 ms
+  std::vector<int16_t> samples(kBuffer);
+  const auto before = std::chrono::steady_clock::now();
+  output.Renderer().Render(samples.data(), kBuffer, kBuffer - 82, kBudgetNs);
+  const auto took = std::chrono::steady_clock::now() - before;
+  EXPECT_LT(took, std::chrono::seconds(10)) << "the renderer waited for a note that never came";
+  const auto sounding = [](int16_t v) { return v != 0; };
+  const auto first = std::find_if(samples.begin(), samples.end(), sounding);
+  ASSERT_NE(first, samples.end());
+  const auto last = std::find_if(samples.rbegin(), samples.rend(), sounding).base();
+  EXPECT_NEAR(double(last - first), 6 * 48000.0 * 2048 / 1193180, 100);
 }
 
 }  // namespace
