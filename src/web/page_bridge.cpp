@@ -28,8 +28,16 @@ EM_JS(void, lurutin_title, (const char* utf8), { Module.lurutinTitle(UTF8ToStrin
 
 EM_JS(void, lurutin_sync, (), { Module.lurutinSync(); });
 
-EM_JS(int, lurutin_open_audio, (int buffer_samples), {
-  return Module.lurutinOpenAudio(buffer_samples);
+EM_ASYNC_JS(int, lurutin_open_audio, (int buffer_samples), {
+  return await Module.lurutinOpenAudio(buffer_samples);
+});
+
+EM_JS(int, lurutin_audio_worklet, (), { return Module.lurutinAudioWorklet ? 1 : 0; });
+
+EM_JS(double, lurutin_audio_frame, (), { return Module.lurutinAudioFrame(); });
+
+EM_JS(void, lurutin_hand_samples, (const float* samples, int count, double frame, int last), {
+  Module.lurutinHandSamples(HEAPF32.slice(samples >> 2, (samples >> 2) + count), frame, last !== 0);
 });
 
 EM_JS(int, lurutin_audio_running, (), { return Module.lurutinAudioRunning() ? 1 : 0; });
@@ -65,6 +73,18 @@ void SyncStorageIfChanged() {
 
 int OpenPageAudio(int buffer_samples) {
   return lurutin_open_audio(buffer_samples);
+}
+
+bool PageAudioWorklet() {
+  return lurutin_audio_worklet() != 0;
+}
+
+double PageAudioFrame() {
+  return lurutin_audio_frame();
+}
+
+void HandPageSamples(const float* samples, int count, double frame, bool last) {
+  lurutin_hand_samples(samples, count, frame, last ? 1 : 0);
 }
 
 bool PageAudioRunning() {

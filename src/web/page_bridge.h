@@ -21,9 +21,16 @@ void SetPageTitle(std::string_view cp437_title);
 void SyncStorageIfChanged();
 // Starts the audio graph: its sample rate, or 0 when the browser can make no sound.
 int OpenPageAudio(int buffer_samples);
-// The audio context is running and its callback connected: the first gesture has come and the
-// browser lets it sound.
+// The graph plays samples handed to an AudioWorklet; otherwise a ScriptProcessorNode asks for them.
+bool PageAudioWorklet();
+// The first gesture has come and the browser lets the context sound, and it is not parked.
 bool PageAudioRunning();
-// Disconnects the audio callback while nothing sounds, so that silence costs nothing, and
-// connects it again.
+// Stops the audio graph while nothing sounds, so that silence costs nothing (the worklet's context
+// suspended, the callback disconnected), and starts it again.
 void ParkPageAudio(bool parked);
+// Where the audio context's clock stands, in frames of the worklet's time line: the frame the
+// worklet plays now, less the time it has had to wait for samples.
+double PageAudioFrame();
+// Hands the worklet `count` samples to play from `frame` on (or as soon after it as they arrive);
+// `last`: nothing follows them until a later sound.
+void HandPageSamples(const float* samples, int count, double frame, bool last);

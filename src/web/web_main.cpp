@@ -187,6 +187,10 @@ EMSCRIPTEN_KEEPALIVE const float* lurutin_audio_fill(int count) {
   return g_output ? g_output->Fill(count) : nullptr;
 }
 
+EMSCRIPTEN_KEEPALIVE void lurutin_audio_pump() {
+  if (g_output) g_output->Pump();
+}
+
 // The song's bytes as a save of `kind` would write them, or as a one-pass WAV or MIDI export
 // writes them ("wav", "midi"), or the song string itself ("song"); their length from
 // lurutin_handed_out_size. Empty when no song is open.

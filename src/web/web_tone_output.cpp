@@ -13,6 +13,15 @@ namespace {
 constexpr int kAudioWaitMs = 100;
 // How long the callback renders silence before it is disconnected.
 constexpr uint64_t kParkAfterSilenceMs = 300;
+// How far ahead of the worklet the renderer runs: more than the page's thread is kept from
+// running on a busy machine.
+constexpr double kLeadMs = 60;
+// While the player has not answered a move of the clock, rendering holds at a part's last tick
+// with nothing queued as long as the worklet has this much left to play.
+constexpr double kHoldMs = 15;
+// A sound from silence starts this long after the context's clock: the time its first samples
+// take to reach the audio thread.
+constexpr double kStartMs = 6;
 
 }  // namespace
 
@@ -20,6 +29,7 @@ WebToneOutput::WebToneOutput(ToneQueue& queue)
     : queue_(queue),
       opened_rate_hz_(OpenPageAudio(kBufferSamples)),
       has_sound_(opened_rate_hz_ > 0),
+      worklet_(has_sound_ && PageAudioWorklet()),
       rate_hz_(has_sound_ ? opened_rate_hz_ : kSilentRateHz),
       base_ms_(PageNowMs()),
       samples_(kBufferSamples),
@@ -41,7 +51,9 @@ void WebToneOutput::Start() {
   if (renderer_->Idle()) {
     renderer_.emplace(queue_, rate_hz_);
     Rebase();
+    streaming_ = false;
   }
+  if (worklet_) FollowContext();
   renderer_->Start();
 }
 
@@ -64,19 +76,96 @@ void WebToneOutput::RunSilentClock() {
   }
 }
 
+// The renderer's samples go to the worklet while the context may sound, and nowhere otherwise.
+void WebToneOutput::FollowContext() {
+  const bool running = PageAudioRunning();
+  if (running && !streaming_) {
+    streaming_ = true;
+    const double start_frame = std::ceil(PageAudioFrame() + kStartMs * rate_hz_ / 1000);
+    base_frame_ = std::max(start_frame, handed_end_frame_) -
+                  static_cast<double>(renderer_->SamplePosition());
+  } else if (!running && streaming_) {
+    streaming_ = false;
+    Rebase();
+  }
+}
+
 void WebToneOutput::WaitForProgress(uint32_t seen) {
   for (;;) {
     if (queue_.Progress() != seen) return;
-    RunSilentClock();
+    if (worklet_) FollowContext();
+    if (streaming_) {
+      awaiting_player_ = false;
+      RenderAhead(true);
+    } else {
+      RunSilentClock();
+    }
     if (queue_.Progress() != seen) return;
-    if (PageAudioRunning()) {
+    if (streaming_ || (!worklet_ && PageAudioRunning())) {
+      player_sleeping_ = true;
       SleepUntilWoken(kAudioWaitMs);
+      player_sleeping_ = false;
     } else {
       const double tick_ms =
           1000.0 * static_cast<double>(renderer_->SamplesToNextTick()) / SampleRateHz();
       SleepUntilWoken(std::max(1, static_cast<int>(std::ceil(tick_ms))));
     }
   }
+}
+
+void WebToneOutput::Pump() {
+  FollowContext();
+  if (streaming_) RenderAhead(player_sleeping_);
+}
+
+// Renders a tick at a time up to the lead ahead of what the worklet has played. A player that
+// waits gets the thread back as soon as the clock moves it on.
+void WebToneOutput::RenderAhead(bool player_waiting) {
+  const double rate_per_ms = rate_hz_ / 1000.0;
+  const double now_frame = PageAudioFrame();
+  if (renderer_->Idle()) {
+    if (idle_from_frame_ < 0) idle_from_frame_ = std::max(now_frame, handed_end_frame_);
+    if (!parked_ && now_frame - idle_from_frame_ >= kParkAfterSilenceMs * rate_per_ms) {
+      parked_ = true;
+      ParkPageAudio(true);
+    }
+    return;
+  }
+  idle_from_frame_ = -1;
+  const double heard = std::max(0.0, now_frame - base_frame_);
+  const double target = heard + kLeadMs * rate_per_ms;
+  const double hold = heard + kHoldMs * rate_per_ms;
+  size_t pending = 0;
+  while (!renderer_->Idle() && static_cast<double>(renderer_->SamplePosition()) < target) {
+    const SequencerPosition clock = renderer_->ClockPosition();
+    const bool player_must_answer = clock.current && clock.ticks_left == 1 && queue_.Empty();
+    if (!player_waiting && awaiting_player_ && player_must_answer &&
+        static_cast<double>(renderer_->SamplePosition()) >= hold) {
+      break;
+    }
+    if (pending == samples_.size()) {
+      HandOver(pending);
+      pending = 0;
+    }
+    const auto step = static_cast<size_t>(
+        std::min<uint64_t>(renderer_->SamplesToNextTick(), samples_.size() - pending));
+    const uint32_t progress = queue_.Progress();
+    renderer_->Render(samples_.data() + pending, step);
+    pending += step;
+    if (queue_.Progress() != progress) {
+      awaiting_player_ = true;
+      if (player_waiting) break;
+    }
+  }
+  HandOver(pending);
+}
+
+void WebToneOutput::HandOver(size_t count) {
+  if (count == 0) return;
+  for (size_t i = 0; i < count; ++i) floats_[i] = static_cast<float>(samples_[i]) / 32768.0f;
+  const double frame = base_frame_ + static_cast<double>(renderer_->SamplePosition() - count);
+  HandPageSamples(floats_.data(), static_cast<int>(count), frame, renderer_->Idle());
+  handed_end_frame_ = frame + static_cast<double>(count);
 }
 
 const float* WebToneOutput::Fill(int count) {

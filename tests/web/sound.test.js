@@ -122,7 +122,7 @@ async function heardPass(browser, link, count, prepare, ...prepareArgs) {
   await page.goto(link);
   await page.waitForFunction(() => window.Module && Module.lurutinFrames > 0, { timeout: 60000 });
   await waitForScreen(page, shows("4. Lopeta"), "the editor with the song");
-  const rate = await page.evaluate(() => Module.lurutinSampleRate);
+  const [rate, usedWorklet] = await page.evaluate(() => [Module.lurutinSampleRate, Module.lurutinAudioWorklet]);
   await page.evaluate(() => { Module.lurutinRecording = []; });
   await type(page, "q");
   await page.waitForFunction((n) => Module.lurutinRecording.reduce((sum, b) => sum + b.length, 0) > n,
@@ -135,22 +135,38 @@ async function heardPass(browser, link, count, prepare, ...prepareArgs) {
   }));
   await type(page, "x");
   await context.close();
-  return { heard, rate };
+  return { heard, rate, usedWorklet };
 }
+
+// Short notes joined across cells that queue nothing: the player answers them within a tick. The
+// rest at the end keeps the next pass from joining on, as nothing does after the export's pass.
+const kJoinedShortNotes = "T255 MN   " + "D64  ML   E64. MN   ".repeat(40) + "P64  ";
+const withoutWorklet = () => { delete window.AudioWorkletNode; };
 
 test("a pass the page plays is sample for sample what lurutin --wav renders", async (t) => {
   const browser = await launch();
   t.after(() => browser.close());
   // Notes, octave steps, a rest and a longer note: parts of several lengths joined.
-  const { song, link } = await typedSong(browser, [["cd+e-p.ga", notesLeft(591)]]);
-  const pass = wavSamples(nativeExport("--wav", song));
-  const { heard, rate } = await heardPass(browser, link, pass.length * 2);
-  assert.strictEqual(rate, 48000);
-  const found = findPass(heard, pass);
-  assert.strictEqual(found.agreed, pass.length, "the best place, at " + found.at + ", agrees for " +
-                     found.agreed + " of --wav's " + pass.length + " samples;" +
-                     " heard there " + heard.slice(found.at + found.agreed - 4, found.at + found.agreed + 8) +
-                     ", --wav " + pass.slice(found.agreed - 4, found.agreed + 8));
+  const typed = await typedSong(browser, [["cd+e-p.ga", notesLeft(591)]]);
+  const linked = (song) => ({ song: Buffer.from(song + "\r\n", "latin1"),
+                              link: require("./browser").kPageUrl + "#laulu=" + encodeURIComponent(song) });
+  const cases = [
+    { what: "typed notes, worklet", ...typed, worklet: true },
+    { what: "64ths at T255 across ML and MN cells, worklet", ...linked(kJoinedShortNotes), worklet: true },
+    { what: "typed notes, ScriptProcessorNode where AudioWorklet is missing", ...typed, prepare: withoutWorklet,
+      worklet: false },
+  ];
+  for (const { what, song, link, prepare, worklet } of cases) {
+    const pass = wavSamples(nativeExport("--wav", song));
+    const { heard, rate, usedWorklet } = await heardPass(browser, link, pass.length * 2, prepare);
+    assert.strictEqual(rate, 48000);
+    assert.strictEqual(usedWorklet, worklet, what + ": the path the page took");
+    const found = findPass(heard, pass);
+    assert.strictEqual(found.agreed, pass.length, what + ": the best place, at " + found.at + ", agrees for " +
+                       found.agreed + " of --wav's " + pass.length + " samples;" +
+                       " heard there " + heard.slice(found.at + found.agreed - 4, found.at + found.agreed + 8) +
+                       ", --wav " + pass.slice(found.agreed - 4, found.agreed + 8));
+  }
 });
 
 test("at another context rate every onset falls on the first sample of its tick, at its pitch", async (t) => {
