@@ -82,8 +82,8 @@ void WebToneOutput::FollowContext() {
   if (running && !streaming_) {
     streaming_ = true;
     const double start_frame = std::ceil(PageAudioFrame() + kStartMs * rate_hz_ / 1000);
-    base_frame_ = std::max(start_frame, handed_end_frame_) -
-                  static_cast<double>(renderer_->SamplePosition());
+    base_frame_ =
+        std::max(start_frame, handed_end_frame_) - static_cast<double>(renderer_->SamplePosition());
   } else if (!running && streaming_) {
     streaming_ = false;
     Rebase();

@@ -70,10 +70,10 @@ class WebToneOutput final : public ToneOutput {
   // the end of everything handed to the worklet so far.
   double base_frame_ = 0;
   double handed_end_frame_ = 0;
-  bool streaming_ = false;         // the renderer's samples go to the worklet
-  bool awaiting_player_ = false;   // the clock moved the player on, and it has not waited since
-  bool player_sleeping_ = false;   // in WaitForProgress, the thread given back to the browser
-  double idle_from_frame_ = -1;    // where the last sound ended, while nothing sounds
+  bool streaming_ = false;        // the renderer's samples go to the worklet
+  bool awaiting_player_ = false;  // the clock moved the player on, and it has not waited since
+  bool player_sleeping_ = false;  // in WaitForProgress, the thread given back to the browser
+  double idle_from_frame_ = -1;   // where the last sound ended, while nothing sounds
   std::vector<int16_t> samples_;
   std::vector<float> floats_;
 };
