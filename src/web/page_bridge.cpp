@@ -34,10 +34,10 @@ EM_ASYNC_JS(int, lurutin_open_audio, (int buffer_samples), {
 
 EM_JS(int, lurutin_audio_worklet, (), { return Module.lurutinAudioWorklet ? 1 : 0; });
 
-EM_JS(double, lurutin_audio_frame, (), { return Module.lurutinAudioFrame(); });
+EM_JS(double, lurutin_audio_played, (int stream), { return Module.lurutinAudioPlayed(stream); });
 
-EM_JS(void, lurutin_hand_samples, (const float* samples, int count, double frame, int last), {
-  Module.lurutinHandSamples(HEAPF32.slice(samples >> 2, (samples >> 2) + count), frame, last !== 0);
+EM_JS(void, lurutin_hand_samples, (const float* samples, int count, int stream, int last), {
+  Module.lurutinHandSamples(HEAPF32.slice(samples >> 2, (samples >> 2) + count), stream, last !== 0);
 });
 
 EM_JS(int, lurutin_audio_running, (), { return Module.lurutinAudioRunning() ? 1 : 0; });
@@ -79,12 +79,12 @@ bool PageAudioWorklet() {
   return lurutin_audio_worklet() != 0;
 }
 
-double PageAudioFrame() {
-  return lurutin_audio_frame();
+double PageAudioPlayed(int stream) {
+  return lurutin_audio_played(stream);
 }
 
-void HandPageSamples(const float* samples, int count, double frame, bool last) {
-  lurutin_hand_samples(samples, count, frame, last ? 1 : 0);
+void HandPageSamples(const float* samples, int count, int stream, bool last) {
+  lurutin_hand_samples(samples, count, stream, last ? 1 : 0);
 }
 
 bool PageAudioRunning() {

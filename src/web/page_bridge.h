@@ -28,9 +28,9 @@ bool PageAudioRunning();
 // Stops the audio graph while nothing sounds, so that silence costs nothing (the worklet's context
 // suspended, the callback disconnected), and starts it again.
 void ParkPageAudio(bool parked);
-// Where the audio context's clock stands, in frames of the worklet's time line: the frame the
-// worklet plays now, less the time it has had to wait for samples.
-double PageAudioFrame();
-// Hands the worklet `count` samples to play from `frame` on (or as soon after it as they arrive);
-// `last`: nothing follows them until a later sound.
-void HandPageSamples(const float* samples, int count, double frame, bool last);
+// How many samples of stream `stream` the worklet has played by now (0 before it began).
+double PageAudioPlayed(int stream);
+// Hands the worklet `count` samples of stream `stream` to play after those it holds; a new
+// stream starts at the first quantum after its first samples arrive. `last`: nothing follows
+// them until a later stream.
+void HandPageSamples(const float* samples, int count, int stream, bool last);

@@ -3,10 +3,10 @@
 // ScriptProcessorNode whose callback asks the program for each buffer.
 "use strict";
 
-// Runs in the audio thread. The program hands it samples with the frame each run begins at: a run
-// that arrives early waits for its frame, one that arrives late plays at once, and the time the
-// worklet has had to wait for it is its delay. Every few quanta it says where it stands, which is
-// the program's cue to render on.
+// Runs in the audio thread. The program hands it runs of samples, each of a numbered stream: the
+// worklet plays them one after the other, a new stream from the first quantum after its first run
+// arrives. Every few quanta it says how much of the stream it plays it has played, which is the
+// program's cue to render on.
 function lurutinSoundWorklet() {
   const kReportQuanta = 4;
   class LurutinSound extends AudioWorkletProcessor {
@@ -14,13 +14,19 @@ function lurutinSoundWorklet() {
       super();
       this.runs = [];
       this.offset = 0;
-      this.delay = 0;
+      this.stream = -1;  // the stream played, how much of it, and from which frame
+      this.played = 0;
+      this.streamStart = 0;
       this.expecting = false;  // the last run handed over has more to follow
       this.starved = 0;        // frames played as silence while a sound waited for its samples
       this.quanta = 0;
       this.recorded = null;
+      this.recordStart = 0;
       this.port.onmessage = ({ data }) => {
-        if ("record" in data) this.recorded = data.record ? [] : null;
+        if ("record" in data) {
+          this.recorded = data.record ? [] : null;
+          this.recordStart = -1;
+        }
         if (!data.samples) return;
         this.runs.push(data);
         this.expecting = !data.last;
@@ -30,26 +36,31 @@ function lurutinSoundWorklet() {
     process(inputs, outputs) {
       const out = outputs[0][0];
       for (let i = 0; i < out.length; ++i) {
-        const frame = currentFrame + i;
         const run = this.runs[0];
         if (!run) {
           out[i] = 0;
           if (this.expecting) ++this.starved;
           continue;
         }
-        if (this.offset === 0) {
-          if (frame - this.delay < run.frame) { out[i] = 0; continue; }
-          this.delay = frame - run.frame;
+        if (run.stream !== this.stream) {
+          this.stream = run.stream;
+          this.played = 0;
+          this.streamStart = currentFrame + i;
         }
         out[i] = run.samples[this.offset++];
+        ++this.played;
         if (this.offset === run.samples.length) {
           this.runs.shift();
           this.offset = 0;
         }
       }
-      if (this.recorded) this.recorded.push(Float32Array.from(out));
+      if (this.recorded) {
+        if (this.recordStart < 0) this.recordStart = currentFrame;
+        this.recorded.push(Float32Array.from(out));
+      }
       if (++this.quanta % kReportQuanta === 0) {
-        this.port.postMessage({ delay: this.delay, starved: this.starved, recorded: this.recorded });
+        this.port.postMessage({ stream: this.stream, played: this.played, streamStart: this.streamStart,
+                                starved: this.starved, recordStart: this.recordStart, recorded: this.recorded });
         if (this.recorded) this.recorded = [];
       }
       return true;
@@ -63,7 +74,8 @@ function lurutinSoundWorklet() {
   let node = null;
   let parked = false;
   let waking = false;  // resumed from parking, and the context not running yet
-  let delay = 0;
+  let report = { stream: -1, played: 0 };
+  let reportMs = 0;
   let recording = false;
   const notice = () => document.getElementById("notice");
   const wake = () => { if (Module.lurutinWake) Module.lurutinWake(); };
@@ -90,6 +102,7 @@ function lurutinSoundWorklet() {
     node = audio.createScriptProcessor(bufferSamples, 0, 1);
     node.onaudioprocess = (event) => {
       const out = event.outputBuffer.getChannelData(0);
+      ++Module.lurutinAudioCalls;
       const pointer = Module._lurutin_audio_fill(out.length);
       if (pointer) out.set(HEAPF32.subarray(pointer >> 2, (pointer >> 2) + out.length));
       if (Module.lurutinRecording) Module.lurutinRecording.push(Float32Array.from(out));
@@ -115,8 +128,10 @@ function lurutinSoundWorklet() {
     }
     node = new AudioWorkletNode(audio, "lurutin-sound", { numberOfInputs: 0, outputChannelCount: [1] });
     node.port.onmessage = ({ data }) => {
-      delay = data.delay;
-      Module.lurutinStarvedFrames = data.starved;
+      ++Module.lurutinAudioCalls;
+      report = data;
+      reportMs = performance.now();
+      Module.lurutinAudioReport = data;
       if (data.recorded && Module.lurutinRecording) Module.lurutinRecording.push(...data.recorded);
       followRecording();
       if (Module._lurutin_audio_pump) Module._lurutin_audio_pump();
@@ -126,8 +141,11 @@ function lurutinSoundWorklet() {
     Module.lurutinAudioWorklet = true;
   }
 
+  // For the tests and benchmarks: the path taken, the audio thread's calls on the page, and the
+  // worklet's latest report.
   Module.lurutinAudioWorklet = false;
-  Module.lurutinStarvedFrames = 0;
+  Module.lurutinAudioCalls = 0;
+  Module.lurutinAudioReport = report;
   Module.lurutinOpenAudio = async (bufferSamples) => {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) { showAudioState(); return 0; }
@@ -151,8 +169,7 @@ function lurutinSoundWorklet() {
     }
   };
   Module.lurutinAudioRunning = () => !!audio && !parked && (audio.state === "running" || waking);
-  // The state the tests look for: "parked" while the page has stopped the graph for silence.
-  Module.lurutinAudioState = () => (!audio ? "none" : parked ? "parked" : audio.state);
+  Module.lurutinAudioState = () => ({ parked, context: audio ? audio.state : "none" });
   Module.lurutinResumeAudio = () => {
     if (audio && !parked && audio.state !== "running") audio.resume().catch(() => {});
   };
@@ -171,9 +188,15 @@ function lurutinSoundWorklet() {
       audio.resume().catch(() => {});
     }
   };
-  Module.lurutinAudioFrame = () => (audio ? Math.round(audio.currentTime * audio.sampleRate) - delay : 0);
-  Module.lurutinHandSamples = (samples, frame, last) => {
+  // The report is up to a few quanta old: the worklet has played on since, while it runs.
+  Module.lurutinAudioPlayed = (stream) => {
+    if (report.stream !== stream) return 0;
+    if (parked || audio.state !== "running") return report.played;
+    const since = (performance.now() - reportMs) * audio.sampleRate / 1000;
+    return report.played + Math.min(since, 4 * 128);
+  };
+  Module.lurutinHandSamples = (samples, stream, last) => {
     followRecording();
-    node.port.postMessage({ samples, frame, last }, [samples.buffer]);
+    node.port.postMessage({ samples, stream, last }, [samples.buffer]);
   };
 })();

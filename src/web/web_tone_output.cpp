@@ -19,9 +19,6 @@ constexpr double kLeadMs = 60;
 // While the player has not answered a move of the clock, rendering holds at a part's last tick
 // with nothing queued as long as the worklet has this much left to play.
 constexpr double kHoldMs = 15;
-// A sound from silence starts this long after the context's clock: the time its first samples
-// take to reach the audio thread.
-constexpr double kStartMs = 6;
 
 }  // namespace
 
@@ -77,13 +74,14 @@ void WebToneOutput::RunSilentClock() {
 }
 
 // The renderer's samples go to the worklet while the context may sound, and nowhere otherwise.
+// Each time they start going, they make a stream of their own, which the worklet plays from the
+// first quantum after its first samples arrive.
 void WebToneOutput::FollowContext() {
   const bool running = PageAudioRunning();
   if (running && !streaming_) {
     streaming_ = true;
-    const double start_frame = std::ceil(PageAudioFrame() + kStartMs * rate_hz_ / 1000);
-    base_frame_ =
-        std::max(start_frame, handed_end_frame_) - static_cast<double>(renderer_->SamplePosition());
+    ++stream_;
+    stream_origin_ = renderer_->SamplePosition();
   } else if (!running && streaming_) {
     streaming_ = false;
     Rebase();
@@ -122,17 +120,20 @@ void WebToneOutput::Pump() {
 // waits gets the thread back as soon as the clock moves it on.
 void WebToneOutput::RenderAhead(bool player_waiting) {
   const double rate_per_ms = rate_hz_ / 1000.0;
-  const double now_frame = PageAudioFrame();
+  const double heard = static_cast<double>(stream_origin_) + PageAudioPlayed(stream_);
   if (renderer_->Idle()) {
-    if (idle_from_frame_ < 0) idle_from_frame_ = std::max(now_frame, handed_end_frame_);
-    if (!parked_ && now_frame - idle_from_frame_ >= kParkAfterSilenceMs * rate_per_ms) {
+    const double now_ms = PageNowMs();
+    if (idle_from_ms_ < 0) {
+      const double unplayed = static_cast<double>(renderer_->SamplePosition()) - heard;
+      idle_from_ms_ = now_ms + std::max(0.0, unplayed) / rate_per_ms;
+    }
+    if (!parked_ && now_ms - idle_from_ms_ >= kParkAfterSilenceMs) {
       parked_ = true;
       ParkPageAudio(true);
     }
     return;
   }
-  idle_from_frame_ = -1;
-  const double heard = std::max(0.0, now_frame - base_frame_);
+  idle_from_ms_ = -1;
   const double target = heard + kLeadMs * rate_per_ms;
   const double hold = heard + kHoldMs * rate_per_ms;
   size_t pending = 0;
@@ -163,9 +164,7 @@ void WebToneOutput::RenderAhead(bool player_waiting) {
 void WebToneOutput::HandOver(size_t count) {
   if (count == 0) return;
   for (size_t i = 0; i < count; ++i) floats_[i] = static_cast<float>(samples_[i]) / 32768.0f;
-  const double frame = base_frame_ + static_cast<double>(renderer_->SamplePosition() - count);
-  HandPageSamples(floats_.data(), static_cast<int>(count), frame, renderer_->Idle());
-  handed_end_frame_ = frame + static_cast<double>(count);
+  HandPageSamples(floats_.data(), static_cast<int>(count), stream_, renderer_->Idle());
 }
 
 const float* WebToneOutput::Fill(int count) {

@@ -66,14 +66,14 @@ class WebToneOutput final : public ToneOutput {
   bool audio_was_running_ = false;
   uint64_t silent_samples_ = 0;  // rendered by the audio callback since the sound last ended
   bool parked_ = false;
-  // The worklet's frame (of the audio context's clock) of the renderer's first sample, and of
-  // the end of everything handed to the worklet so far.
-  double base_frame_ = 0;
-  double handed_end_frame_ = 0;
-  bool streaming_ = false;        // the renderer's samples go to the worklet
+  // The renderer's samples going to the worklet, as the stream numbered stream_, which began at
+  // the renderer's sample stream_origin_.
+  bool streaming_ = false;
+  int stream_ = 0;
+  uint64_t stream_origin_ = 0;
   bool awaiting_player_ = false;  // the clock moved the player on, and it has not waited since
   bool player_sleeping_ = false;  // in WaitForProgress, the thread given back to the browser
-  double idle_from_frame_ = -1;   // where the last sound ended, while nothing sounds
+  double idle_from_ms_ = -1;      // when the last sound ended, while nothing sounds
   std::vector<int16_t> samples_;
   std::vector<float> floats_;
 };

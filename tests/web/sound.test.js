@@ -266,26 +266,51 @@ test("until the first key the page says sound starts with it, and then the sound
   await waitForScreen(page, shows(notesLeft(599)), "the editor");
 });
 
-test("silence costs nothing: the audio callback stops after the sound and comes back for a note", async (t) => {
+test("at rest the audio graph stops, and the next note starts it again and sounds whole from its tick", async (t) => {
   const browser = await launch();
   t.after(() => browser.close());
-  const page = await openPage(browser);
-  await startEditor(page);
-  const callbacks = () => page.evaluate(() => Module.lurutinRecording.length);
-  const quietFor = async (ms) => {
+  // The note "c" sends in a new editor, as the export plays it.
+  const note = wavSamples(nativeExport("--wav", Buffer.from("T125 C4   \r\n", "latin1")));
+  const cases = [
+    { what: "worklet", worklet: true, context: "suspended" },
+    { what: "ScriptProcessorNode", prepare: withoutWorklet, worklet: false, context: "running" },
+  ];
+  for (const { what, prepare, worklet, context } of cases) {
+    const page = await browser.newPage();
+    if (prepare) await page.evaluateOnNewDocument(prepare);
+    await page.goto(require("./browser").kPageUrl);
+    await page.waitForFunction(() => window.Module && Module.lurutinFrames > 0, { timeout: 60000 });
+    await startEditor(page);
+    assert.strictEqual(await page.evaluate(() => Module.lurutinAudioWorklet), worklet, what);
+    // Parked once a short silence has passed: a wait of a second sees no call of the audio thread.
+    const parked = async (after) => {
+      await page.waitForFunction(() => Module.lurutinAudioState().parked, { timeout: 20000 });
+      await page.waitForFunction((c) => Module.lurutinAudioState().context === c, { timeout: 20000 }, context);
+      const calls = await page.evaluate(() => Module.lurutinAudioCalls);
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      assert.strictEqual(await page.evaluate(() => Module.lurutinAudioCalls), calls, what + ": called " + after);
+    };
+    await parked("in silence");
     await page.evaluate(() => { Module.lurutinRecording = []; });
-    await new Promise((resolve) => setTimeout(resolve, ms));
-    return (await callbacks()) === 0;
-  };
-  // Parked once a short silence has passed; a wait of a second sees no callback at all.
-  await page.waitForFunction(() => !Module.lurutinAudioRunning(), { timeout: 20000 });
-  assert.ok(await quietFor(1000), "the callback ran on in silence");
-  await page.evaluate(() => { Module.lurutinRecording = []; });
-  await type(page, "c");
-  await waitForScreen(page, shows(notesLeft(598)), "the note");
-  await page.waitForFunction(() => Module.lurutinRecording.some((b) => b.some((s) => s !== 0)),
-                             { timeout: 20000 });
-  await page.waitForFunction(() => !Module.lurutinAudioRunning(), { timeout: 20000 });
-  assert.ok(await quietFor(1000), "the callback ran on after the note");
-  await page.evaluate(() => { Module.lurutinRecording = null; });
+    await type(page, "c");
+    await waitForScreen(page, shows(notesLeft(598)), what + ": the note");
+    await parked("after the note");
+    const { heard, report } = await page.evaluate(() => {
+      const all = [];
+      for (const buffer of Module.lurutinRecording) for (const f of buffer) all.push(Math.round(f * 32768));
+      Module.lurutinRecording = null;
+      return { heard: all, report: Module.lurutinAudioReport };
+    });
+    // The whole note, its first wave included, and nothing after it.
+    const found = findPass(heard, note);
+    assert.strictEqual(found.agreed, note.length, what + ": the note agrees with --wav for " + found.agreed +
+                       " of " + note.length + " samples");
+    assert.ok(heard.slice(found.at + note.length).every((s) => s === 0), what + ": sound after the note");
+    // Its onset as far from the start of the sound's stream as from the export's start: on its tick.
+    if (worklet) {
+      assert.strictEqual(found.at - (report.streamStart - report.recordStart), 0,
+                         what + ": samples between the stream's start and the note's tick");
+    }
+    await page.close();
+  }
 });
