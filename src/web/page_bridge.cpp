@@ -34,6 +34,8 @@ EM_ASYNC_JS(int, lurutin_open_audio, (int buffer_samples), {
 
 EM_JS(int, lurutin_audio_worklet, (), { return Module.lurutinAudioWorklet ? 1 : 0; });
 
+EM_JS(void, lurutin_pump_audio_soon, (), { Module.lurutinPumpAudioSoon(); });
+
 EM_JS(double, lurutin_audio_played, (int stream), { return Module.lurutinAudioPlayed(stream); });
 
 EM_JS(void, lurutin_hand_samples, (const float* samples, int count, int stream, int last), {
@@ -77,6 +79,10 @@ int OpenPageAudio(int buffer_samples) {
 
 bool PageAudioWorklet() {
   return lurutin_audio_worklet() != 0;
+}
+
+void PumpPageAudioSoon() {
+  lurutin_pump_audio_soon();
 }
 
 double PageAudioPlayed(int stream) {

@@ -28,6 +28,8 @@ bool PageAudioRunning();
 // Stops the audio graph while nothing sounds, so that silence costs nothing (the worklet's context
 // suspended, the callback disconnected), and starts it again.
 void ParkPageAudio(bool parked);
+// Has the page call lurutin_audio_pump as soon as the program gives the browser its thread.
+void PumpPageAudioSoon();
 // How many samples of stream `stream` the worklet has played by now (0 before it began).
 double PageAudioPlayed(int stream);
 // Hands the worklet `count` samples of stream `stream` to play after those it holds; a new

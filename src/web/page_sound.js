@@ -79,6 +79,10 @@ function lurutinSoundWorklet() {
   let recording = false;
   const notice = () => document.getElementById("notice");
   const wake = () => { if (Module.lurutinWake) Module.lurutinWake(); };
+  const pump = () => {
+    if (Module._lurutin_audio_pump) Module._lurutin_audio_pump();
+    wake();
+  };
 
   function showAudioState() {
     if (!audio) {
@@ -134,8 +138,7 @@ function lurutinSoundWorklet() {
       Module.lurutinAudioReport = data;
       if (data.recorded && Module.lurutinRecording) Module.lurutinRecording.push(...data.recorded);
       followRecording();
-      if (Module._lurutin_audio_pump) Module._lurutin_audio_pump();
-      wake();
+      pump();
     };
     node.connect(audio.destination);
     Module.lurutinAudioWorklet = true;
@@ -195,6 +198,7 @@ function lurutinSoundWorklet() {
     const since = (performance.now() - reportMs) * audio.sampleRate / 1000;
     return report.played + Math.min(since, 4 * 128);
   };
+  Module.lurutinPumpAudioSoon = () => setTimeout(pump, 0);
   Module.lurutinHandSamples = (samples, stream, last) => {
     followRecording();
     node.port.postMessage({ samples, stream, last }, [samples.buffer]);

@@ -19,6 +19,8 @@ constexpr double kLeadMs = 60;
 // While the player has not answered a move of the clock, rendering holds at a part's last tick
 // with nothing queued as long as the worklet has this much left to play.
 constexpr double kHoldMs = 15;
+// What a new stream's first samples reach ahead at least, unless the player sleeps first.
+constexpr double kStartLeadMs = 20;
 
 }  // namespace
 
@@ -32,6 +34,10 @@ WebToneOutput::WebToneOutput(ToneQueue& queue)
       samples_(kBufferSamples),
       floats_(kBufferSamples) {
   renderer_.emplace(queue, rate_hz_);
+  if (worklet_) {
+    samples_.resize(static_cast<size_t>(kLeadMs * rate_hz_ / 1000));
+    floats_.resize(samples_.size());
+  }
 }
 
 void WebToneOutput::Rebase() {
@@ -82,8 +88,13 @@ void WebToneOutput::FollowContext() {
     streaming_ = true;
     ++stream_;
     stream_origin_ = renderer_->SamplePosition();
+    stream_begun_ = false;
+    pending_ = 0;
+    // A player that sets a note going and does not wait still hears it at once.
+    PumpPageAudioSoon();
   } else if (!running && streaming_) {
     streaming_ = false;
+    pending_ = 0;
     Rebase();
   }
 }
@@ -100,6 +111,7 @@ void WebToneOutput::WaitForProgress(uint32_t seen) {
     }
     if (queue_.Progress() != seen) return;
     if (streaming_ || (!worklet_ && PageAudioRunning())) {
+      if (streaming_) HandOver();
       player_sleeping_ = true;
       SleepUntilWoken(kAudioWaitMs);
       player_sleeping_ = false;
@@ -136,7 +148,6 @@ void WebToneOutput::RenderAhead(bool player_waiting) {
   idle_from_ms_ = -1;
   const double target = heard + kLeadMs * rate_per_ms;
   const double hold = heard + kHoldMs * rate_per_ms;
-  size_t pending = 0;
   while (!renderer_->Idle() && static_cast<double>(renderer_->SamplePosition()) < target) {
     const SequencerPosition clock = renderer_->ClockPosition();
     const bool player_must_answer = clock.current && clock.ticks_left == 1 && queue_.Empty();
@@ -144,27 +155,31 @@ void WebToneOutput::RenderAhead(bool player_waiting) {
         static_cast<double>(renderer_->SamplePosition()) >= hold) {
       break;
     }
-    if (pending == samples_.size()) {
-      HandOver(pending);
-      pending = 0;
-    }
+    if (pending_ == samples_.size()) HandOver();
     const auto step = static_cast<size_t>(
-        std::min<uint64_t>(renderer_->SamplesToNextTick(), samples_.size() - pending));
+        std::min<uint64_t>(renderer_->SamplesToNextTick(), samples_.size() - pending_));
     const uint32_t progress = queue_.Progress();
-    renderer_->Render(samples_.data() + pending, step);
-    pending += step;
+    renderer_->Render(samples_.data() + pending_, step);
+    pending_ += step;
     if (queue_.Progress() != progress) {
       awaiting_player_ = true;
       if (player_waiting) break;
     }
   }
-  HandOver(pending);
+  // A stream plays from the moment its first samples arrive: they go when there are enough of
+  // them to last while the player is busy between two waits, or when the player sleeps.
+  if (stream_begun_ || !player_waiting || renderer_->Idle() ||
+      static_cast<double>(pending_) >= kStartLeadMs * rate_per_ms) {
+    HandOver();
+  }
 }
 
-void WebToneOutput::HandOver(size_t count) {
-  if (count == 0) return;
-  for (size_t i = 0; i < count; ++i) floats_[i] = static_cast<float>(samples_[i]) / 32768.0f;
-  HandPageSamples(floats_.data(), static_cast<int>(count), stream_, renderer_->Idle());
+void WebToneOutput::HandOver() {
+  if (pending_ == 0) return;
+  for (size_t i = 0; i < pending_; ++i) floats_[i] = static_cast<float>(samples_[i]) / 32768.0f;
+  HandPageSamples(floats_.data(), static_cast<int>(pending_), stream_, renderer_->Idle());
+  pending_ = 0;
+  stream_begun_ = true;
 }
 
 const float* WebToneOutput::Fill(int count) {

@@ -48,7 +48,7 @@ class WebToneOutput final : public ToneOutput {
   void Rebase();
   void FollowContext();
   void RenderAhead(bool player_waiting);
-  void HandOver(size_t count);
+  void HandOver();
 
   ToneQueue& queue_;
   const int opened_rate_hz_;
@@ -71,6 +71,8 @@ class WebToneOutput final : public ToneOutput {
   bool streaming_ = false;
   int stream_ = 0;
   uint64_t stream_origin_ = 0;
+  bool stream_begun_ = false;     // its first samples handed over
+  size_t pending_ = 0;            // rendered into samples_ and not handed over yet
   bool awaiting_player_ = false;  // the clock moved the player on, and it has not waited since
   bool player_sleeping_ = false;  // in WaitForProgress, the thread given back to the browser
   double idle_from_ms_ = -1;      // when the last sound ended, while nothing sounds
