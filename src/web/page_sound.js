@@ -17,6 +17,7 @@ function lurutinSoundWorklet() {
       this.stream = -1;  // the stream played, how much of it, and from which frame
       this.played = 0;
       this.streamStart = 0;
+      this.soundStart = -1;  // the frame of the stream's first sound
       this.expecting = false;  // the last run handed over has more to follow
       this.starved = 0;        // frames played as silence while a sound waited for its samples
       this.quanta = 0;
@@ -46,8 +47,10 @@ function lurutinSoundWorklet() {
           this.stream = run.stream;
           this.played = 0;
           this.streamStart = currentFrame + i;
+          this.soundStart = -1;
         }
         out[i] = run.samples[this.offset++];
+        if (this.soundStart < 0 && out[i] !== 0) this.soundStart = currentFrame + i;
         ++this.played;
         if (this.offset === run.samples.length) {
           this.runs.shift();
@@ -60,7 +63,8 @@ function lurutinSoundWorklet() {
       }
       if (++this.quanta % kReportQuanta === 0) {
         this.port.postMessage({ stream: this.stream, played: this.played, streamStart: this.streamStart,
-                                starved: this.starved, recordStart: this.recordStart, recorded: this.recorded });
+                                soundStart: this.soundStart, starved: this.starved,
+                                recordStart: this.recordStart, recorded: this.recorded });
         if (this.recorded) this.recorded = [];
       }
       return true;
@@ -74,8 +78,11 @@ function lurutinSoundWorklet() {
   let node = null;
   let parked = false;
   let waking = false;  // resumed from parking, and the context not running yet
-  let report = { stream: -1, played: 0 };
+  let report = { stream: -1, played: 0, soundStart: -1 };
   let reportMs = 0;
+  let handed = 0;  // samples of the latest stream handed to the worklet
+  let streamHanded = -1;
+  let lastDue = 0;
   let recording = false;
   const notice = () => document.getElementById("notice");
   const wake = () => { if (Module.lurutinWake) Module.lurutinWake(); };
@@ -102,13 +109,45 @@ function lurutinSoundWorklet() {
     }
   }
 
+  // The page's time (performance.now) at which what the context plays at `contextSeconds` is heard.
+  function heardAtMs(contextSeconds) {
+    const stamp = audio.getOutputTimestamp ? audio.getOutputTimestamp() : {};
+    if (stamp.performanceTime > 0) return stamp.performanceTime + (contextSeconds - stamp.contextTime) * 1000;
+    return performance.now() + (contextSeconds - audio.currentTime + (audio.outputLatency || audio.baseLatency || 0)) * 1000;
+  }
+
+  // The program draws as its tick clock moves, and the clock runs ahead of what is heard by what
+  // the worklet holds: a frame drawn while sound plays is shown when the sound of that moment is
+  // heard, so that the lit cell and its note meet.
+  function soundAheadMs() {
+    if (!Module.lurutinAudioWorklet || !audio || audio.state !== "running") return 0;
+    const unplayed = handed - Module.lurutinAudioPlayed(streamHanded);
+    if (unplayed <= 0) return 0;
+    return heardAtMs(audio.currentTime + unplayed / audio.sampleRate) - performance.now();
+  }
+  Module.lurutinSoundAheadMs = () => soundAheadMs();
+  const draw = Module.lurutinDraw;
+  Module.lurutinDraw = (image) => {
+    const now = performance.now();
+    const due = Math.max(now + soundAheadMs(), lastDue);
+    lastDue = due;
+    if (due - now < 1) draw(image); else setTimeout(() => draw(image), due - now);
+  };
+
   function openScriptProcessor(bufferSamples) {
+    let silentBefore = true;
     node = audio.createScriptProcessor(bufferSamples, 0, 1);
     node.onaudioprocess = (event) => {
       const out = event.outputBuffer.getChannelData(0);
       ++Module.lurutinAudioCalls;
       const pointer = Module._lurutin_audio_fill(out.length);
       if (pointer) out.set(HEAPF32.subarray(pointer >> 2, (pointer >> 2) + out.length));
+      const first = out.findIndex((sample) => sample !== 0);
+      if (Module.lurutinOnsets && first >= 0 && silentBefore) {
+        Module.lurutinOnsets.push(heardAtMs(event.playbackTime + first / audio.sampleRate));
+      }
+      silentBefore = out.every((sample) => sample === 0);
+      if (event.playbackTime < audio.currentTime) ++Module.lurutinLateBuffers;
       if (Module.lurutinRecording) Module.lurutinRecording.push(Float32Array.from(out));
       wake();
     };
@@ -133,6 +172,10 @@ function lurutinSoundWorklet() {
     node = new AudioWorkletNode(audio, "lurutin-sound", { numberOfInputs: 0, outputChannelCount: [1] });
     node.port.onmessage = ({ data }) => {
       ++Module.lurutinAudioCalls;
+      if (Module.lurutinOnsets && data.soundStart >= 0 &&
+          (data.stream !== report.stream || report.soundStart < 0)) {
+        Module.lurutinOnsets.push(heardAtMs(data.soundStart / audio.sampleRate));
+      }
       report = data;
       reportMs = performance.now();
       Module.lurutinAudioReport = data;
@@ -149,6 +192,10 @@ function lurutinSoundWorklet() {
   Module.lurutinAudioWorklet = false;
   Module.lurutinAudioCalls = 0;
   Module.lurutinAudioReport = report;
+  Module.lurutinLateBuffers = 0;  // of the ScriptProcessorNode: asked for after their time
+  Module.lurutinHeardAtMs = (contextSeconds) => heardAtMs(contextSeconds);
+  // From the audio thread's rendering to the listener.
+  Module.lurutinOutputLatencyMs = () => (audio ? heardAtMs(audio.currentTime) - performance.now() : 0);
   Module.lurutinOpenAudio = async (bufferSamples) => {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) { showAudioState(); return 0; }
@@ -200,6 +247,9 @@ function lurutinSoundWorklet() {
   };
   Module.lurutinPumpAudioSoon = () => setTimeout(pump, 0);
   Module.lurutinHandSamples = (samples, stream, last) => {
+    if (stream !== streamHanded) handed = 0;
+    streamHanded = stream;
+    handed += samples.length;
     followRecording();
     node.port.postMessage({ samples, stream, last }, [samples.buffer]);
   };

@@ -9,6 +9,7 @@ const zlib = require("zlib");
 const { launch, openPage, waitForScreen, shows, type, kPage, kPageUrl } = require("./browser");
 const { nativeExport } = require("./native");
 const { wavSamples } = require("./wav");
+const { soundRows } = require("./sound_bench");
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
@@ -141,6 +142,7 @@ async function busySeconds(page, seconds) {
     for (let i = passFirst; i < pass.length; ++i) if (heard[heardFirst - passFirst + i] !== pass[i]) ++differing;
     rows.push(["600-cell pass: samples differing from --wav (count)", differing, 0]);
     await linked.close();
+    rows.push(...await soundRows(browser, kHelloPage));
   } finally {
     await browser.close();
     fs.rmSync(folder, { recursive: true, force: true });
