@@ -36,6 +36,10 @@ EM_JS(int, lurutin_audio_worklet, (), { return Module.lurutinAudioWorklet ? 1 : 
 
 EM_JS(void, lurutin_pump_audio_soon, (), { Module.lurutinPumpAudioSoon(); });
 
+EM_JS(void, lurutin_show_frames_at, (int stream, double sample), {
+  Module.lurutinShowFramesAt(stream, sample);
+});
+
 EM_JS(double, lurutin_audio_played, (int stream), { return Module.lurutinAudioPlayed(stream); });
 
 EM_JS(void, lurutin_hand_samples, (const float* samples, int count, int stream, int last), {
@@ -83,6 +87,10 @@ bool PageAudioWorklet() {
 
 void PumpPageAudioSoon() {
   lurutin_pump_audio_soon();
+}
+
+void ShowPageFramesAt(int stream, uint64_t sample) {
+  lurutin_show_frames_at(stream, static_cast<double>(sample));
 }
 
 double PageAudioPlayed(int stream) {

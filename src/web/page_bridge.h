@@ -30,6 +30,8 @@ bool PageAudioRunning();
 void ParkPageAudio(bool parked);
 // Has the page call lurutin_audio_pump as soon as the program gives the browser its thread.
 void PumpPageAudioSoon();
+// Frames drawn from now on show the moment sample `sample` of stream `stream` is heard.
+void ShowPageFramesAt(int stream, uint64_t sample);
 // How many samples of stream `stream` the worklet has played by now (0 before it began).
 double PageAudioPlayed(int stream);
 // Hands the worklet `count` samples of stream `stream` to play after those it holds; a new

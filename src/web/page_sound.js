@@ -21,14 +21,7 @@ function lurutinSoundWorklet() {
       this.expecting = false;  // the last run handed over has more to follow
       this.starved = 0;        // frames played as silence while a sound waited for its samples
       this.quanta = 0;
-      this.recorded = null;
-      this.recordStart = 0;
       this.port.onmessage = ({ data }) => {
-        if ("record" in data) {
-          this.recorded = data.record ? [] : null;
-          this.recordStart = -1;
-        }
-        if (!data.samples) return;
         this.runs.push(data);
         this.expecting = !data.last;
       };
@@ -57,15 +50,9 @@ function lurutinSoundWorklet() {
           this.offset = 0;
         }
       }
-      if (this.recorded) {
-        if (this.recordStart < 0) this.recordStart = currentFrame;
-        this.recorded.push(Float32Array.from(out));
-      }
       if (++this.quanta % kReportQuanta === 0) {
         this.port.postMessage({ stream: this.stream, played: this.played, streamStart: this.streamStart,
-                                soundStart: this.soundStart, starved: this.starved,
-                                recordStart: this.recordStart, recorded: this.recorded });
-        if (this.recorded) this.recorded = [];
+                                soundStart: this.soundStart, starved: this.starved });
       }
       return true;
     }
@@ -80,10 +67,8 @@ function lurutinSoundWorklet() {
   let waking = false;  // resumed from parking, and the context not running yet
   let report = { stream: -1, played: 0, soundStart: -1 };
   let reportMs = 0;
-  let handed = 0;  // samples of the latest stream handed to the worklet
-  let streamHanded = -1;
+  let shownAt = { stream: -1, sample: 0 };  // the moment of sound the program's frames show
   let lastDue = 0;
-  let recording = false;
   const notice = () => document.getElementById("notice");
   const wake = () => { if (Module.lurutinWake) Module.lurutinWake(); };
   const pump = () => {
@@ -100,15 +85,6 @@ function lurutinSoundWorklet() {
     notice().hidden = audio.state === "running" || parked || waking;
   }
 
-  // The tests' recording of what the graph plays, asked for by setting Module.lurutinRecording.
-  function followRecording() {
-    const wanted = !!Module.lurutinRecording;
-    if (wanted !== recording && node && node.port) {
-      recording = wanted;
-      node.port.postMessage({ record: wanted });
-    }
-  }
-
   // The page's time (performance.now) at which what the context plays at `contextSeconds` is heard.
   function heardAtMs(contextSeconds) {
     const stamp = audio.getOutputTimestamp ? audio.getOutputTimestamp() : {};
@@ -117,21 +93,31 @@ function lurutinSoundWorklet() {
   }
 
   // The program draws as its tick clock moves, and the clock runs ahead of what is heard by what
-  // the worklet holds: a frame drawn while sound plays is shown when the sound of that moment is
+  // the worklet holds and the output's latency: a frame is shown when the sound of its moment is
   // heard, so that the lit cell and its note meet.
+  const kMostAheadMs = 500;
   function soundAheadMs() {
     if (!Module.lurutinAudioWorklet || !audio || audio.state !== "running") return 0;
-    const unplayed = handed - Module.lurutinAudioPlayed(streamHanded);
-    if (unplayed <= 0) return 0;
-    return heardAtMs(audio.currentTime + unplayed / audio.sampleRate) - performance.now();
+    if (shownAt.stream < report.stream) return 0;  // a stream heard to its end
+    const unplayed = shownAt.sample - Module.lurutinAudioPlayed(shownAt.stream);
+    const ahead = heardAtMs(audio.currentTime + unplayed / audio.sampleRate) - performance.now();
+    return Math.min(Math.max(ahead, 0), kMostAheadMs);
   }
-  Module.lurutinSoundAheadMs = () => soundAheadMs();
+  // In the order drawn: a frame never replaces a later one.
   const draw = Module.lurutinDraw;
-  Module.lurutinDraw = (image) => {
+  const frames = [];
+  let frameTimer = 0;
+  function drawDueFrames() {
+    frameTimer = 0;
     const now = performance.now();
-    const due = Math.max(now + soundAheadMs(), lastDue);
+    while (frames.length > 0 && frames[0].due <= now + 1) draw(frames.shift().image);
+    if (frames.length > 0) frameTimer = setTimeout(drawDueFrames, frames[0].due - now);
+  }
+  Module.lurutinDraw = (image) => {
+    const due = Math.max(performance.now() + soundAheadMs(), lastDue);
     lastDue = due;
-    if (due - now < 1) draw(image); else setTimeout(() => draw(image), due - now);
+    frames.push({ due, image });
+    if (!frameTimer) drawDueFrames();
   };
 
   function openScriptProcessor(bufferSamples) {
@@ -179,8 +165,6 @@ function lurutinSoundWorklet() {
       report = data;
       reportMs = performance.now();
       Module.lurutinAudioReport = data;
-      if (data.recorded && Module.lurutinRecording) Module.lurutinRecording.push(...data.recorded);
-      followRecording();
       pump();
     };
     node.connect(audio.destination);
@@ -234,7 +218,6 @@ function lurutinSoundWorklet() {
       audio.suspend().catch(() => {});
     } else {
       waking = true;
-      followRecording();
       audio.resume().catch(() => {});
     }
   };
@@ -246,11 +229,10 @@ function lurutinSoundWorklet() {
     return report.played + Math.min(since, 4 * 128);
   };
   Module.lurutinPumpAudioSoon = () => setTimeout(pump, 0);
+  Module.lurutinShowFramesAt = (stream, sample) => { shownAt = { stream, sample }; };
   Module.lurutinHandSamples = (samples, stream, last) => {
-    if (stream !== streamHanded) handed = 0;
-    streamHanded = stream;
-    handed += samples.length;
-    followRecording();
+    // The tests' recording of what the page hands the audio thread, asked for by setting it.
+    if (Module.lurutinRecording) Module.lurutinRecording.push(Float32Array.from(samples));
     node.port.postMessage({ samples, stream, last }, [samples.buffer]);
   };
 })();

@@ -90,6 +90,7 @@ void WebToneOutput::FollowContext() {
     stream_origin_ = renderer_->SamplePosition();
     stream_begun_ = false;
     pending_ = 0;
+    ShowPageFramesAt(stream_, 0);
     // A player that sets a note going and does not wait still hears it at once.
     PumpPageAudioSoon();
   } else if (!running && streaming_) {
@@ -100,8 +101,7 @@ void WebToneOutput::FollowContext() {
 }
 
 void WebToneOutput::WaitForProgress(uint32_t seen) {
-  for (;;) {
-    if (queue_.Progress() != seen) return;
+  while (queue_.Progress() == seen) {
     if (worklet_) FollowContext();
     if (streaming_) {
       awaiting_player_ = false;
@@ -109,7 +109,7 @@ void WebToneOutput::WaitForProgress(uint32_t seen) {
     } else {
       RunSilentClock();
     }
-    if (queue_.Progress() != seen) return;
+    if (queue_.Progress() != seen) break;
     if (streaming_ || (!worklet_ && PageAudioRunning())) {
       if (streaming_) HandOver();
       player_sleeping_ = true;
@@ -121,6 +121,8 @@ void WebToneOutput::WaitForProgress(uint32_t seen) {
       SleepUntilWoken(std::max(1, static_cast<int>(std::ceil(tick_ms))));
     }
   }
+  // What the program draws now belongs to the moment the clock moved the player on.
+  if (streaming_) ShowPageFramesAt(stream_, renderer_->SamplePosition() - stream_origin_);
 }
 
 void WebToneOutput::Pump() {

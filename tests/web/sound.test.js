@@ -306,10 +306,10 @@ test("at rest the audio graph stops, and the next note starts it again and sound
     assert.strictEqual(found.agreed, note.length, what + ": the note agrees with --wav for " + found.agreed +
                        " of " + note.length + " samples");
     assert.ok(heard.slice(found.at + note.length).every((s) => s === 0), what + ": sound after the note");
-    // Its onset as far from the start of the sound's stream as from the export's start: on its tick.
+    // Heard as far from the start of the sound's stream as from the export's start: on its tick.
     if (worklet) {
-      assert.strictEqual(found.at - (report.streamStart - report.recordStart), 0,
-                         what + ": samples between the stream's start and the note's tick");
+      assert.strictEqual(report.soundStart - report.streamStart, note.findIndex((s) => s !== 0),
+                         what + ": frames between the stream's start and the note's first sound");
     }
     await page.close();
   }

@@ -112,9 +112,9 @@ async function highlightLeadMs(browser) {
   await type(page, "q");
   await sleep(4500);
   const { lit, onsets } = await page.evaluate(() => {
-    const { recordStart } = Module.lurutinAudioReport;
+    // The stream's samples as handed over, from the frame the worklet began it at.
     const onsets = [];
-    let frame = recordStart;
+    let frame = Module.lurutinAudioReport.streamStart;
     let silent = 1e9;
     for (const block of Module.lurutinRecording) {
       for (const sample of block) {
