@@ -1,7 +1,6 @@
 # Two commands matter: `make run` and `make test`. Both install what is missing first: `make run`
 # only what the program needs, `make test` also what the tests need.
 BUILD_DIR ?= build
-BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 # What the program needs to build and run (the window's font included), and what only the tests,
@@ -13,8 +12,10 @@ TEST_PACKAGES := clang libclang-rt-14-dev libgtest-dev libgmock-dev libvterm-dev
                  sox man-db groff-base mandoc libx11-dev libxtst-dev libxdamage-dev xvfb xdotool \
                  x11-apps xterm evilwm
 # What `make deb` needs: Debian's packaging tools and the checkers of what they make.
-DEB_PACKAGES := debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils
+DEB_PACKAGES := debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils shared-mime-info \
+                xdg-utils libglib2.0-bin
 DEB_DIR ?= build-deb
+DIST_DIR ?= build-dist
 VERSION := $(shell sed -n 's/^project.lurutin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 # The page: emscripten, the fonts it embeds unpacked; its tests: a browser, node and its npm.
 WEB_PACKAGES := emscripten cmake ninja-build console-setup-linux console-data
@@ -22,11 +23,9 @@ WEB_TEST_PACKAGES := chromium nodejs
 WEB_BUILD_DIR := build-web
 # Debian's emscripten finds its JavaScript parser there, also under a node from elsewhere.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
-CONFIGURE := cmake -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
-# The project's own builds are the presets of CMakePresets.json: every test and benchmark, and
-# warnings are errors; the sanitizer and fuzz builds each in a tree of their own.
-SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
-                 UBSAN_OPTIONS=print_stacktrace=1 TSAN_OPTIONS=halt_on_error=1
+# Every build and test run is a preset of CMakePresets.json, which holds their settings and
+# environments: the program alone and every test share build/ (BUILD_DIR=... elsewhere); the
+# sanitizer and fuzz builds each have a tree of their own.
 FUZZ_TARGETS := $(basename $(notdir $(wildcard fuzz/*_fuzz.cpp)))
 FUZZ_TEST_RUNS ?= 20000
 FUZZ_RUNS ?= 10000000
@@ -34,7 +33,7 @@ FUZZ_MAX_LEN ?= 512
 
 .PHONY: deps test-deps deb-deps build build-tests run screenshots icons deb web test-web \
         web-test-deps install-npm bench-web test test-plain test-sanitized test-thread \
-        test-fuzz build-fuzz fuzz bench install uninstall clean
+        test-fuzz build-fuzz fuzz bench install install-built uninstall clean dist
 
 # $(call install-packages,LIST): installs those packages of LIST that are missing.
 install-packages = @missing=""; \
@@ -56,7 +55,7 @@ test-deps: deps
 
 # The program alone: no test, fuzz or benchmark target, none of their packages.
 build: deps
-	@$(CONFIGURE) -S . -B $(BUILD_DIR) >/dev/null
+	@cmake --preset program -B $(BUILD_DIR) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target lurutin
 
 # Started in songs/, which git ignores, so that saved and rescued songs stay out of the sources.
@@ -65,13 +64,24 @@ run: build
 	@cd songs && $(abspath $(BUILD_DIR))/lurutin
 
 build-tests: test-deps
-	@cmake --preset default -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake --preset default -B $(BUILD_DIR) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 install: build
+	@$(MAKE) --no-print-directory install-built
+
+# The build there is, installed; the folders that did not exist before are noted in the build
+# folder beside CMake's list of the files, for uninstall to remove once they are empty.
+install-built:
+	@scratch=$$(mktemp -d); \
+	DESTDIR="$$scratch" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" >/dev/null && \
+	(cd "$$scratch" && find . -mindepth 1 -type d) | while read -r folder; do \
+	  folder="$(DESTDIR)$${folder#.}"; [ -d "$$folder" ] || echo "$$folder"; \
+	done >>$(BUILD_DIR)/install_folders.txt; rm -rf "$$scratch"
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
-# Removes what install puts in place: the same files, found by installing into a scratch folder.
+# Removes what install puts in place: the same files, found by installing into a scratch folder,
+# then the folders install made, where nothing else has come into them.
 uninstall:
 	@[ -x $(BUILD_DIR)/lurutin ] || $(MAKE) build
 	@scratch=$$(mktemp -d); \
@@ -80,6 +90,10 @@ uninstall:
 	  file="$(DESTDIR)$${file#.}"; [ -e "$$file" ] || [ -L "$$file" ] || continue; \
 	  echo "-- Removing: $$file"; rm -f "$$file"; \
 	done; rm -rf "$$scratch"
+	@[ ! -f $(BUILD_DIR)/install_folders.txt ] || \
+	{ LC_ALL=C sort -ru $(BUILD_DIR)/install_folders.txt | while read -r folder; do \
+	    rmdir "$$folder" 2>/dev/null && echo "-- Removing folder: $$folder"; \
+	  done; rm -f $(BUILD_DIR)/install_folders.txt; }
 
 # The page: one self-contained build-web/lurutin.html, opened from disk or any web server.
 web:
@@ -104,7 +118,7 @@ install-npm:
 # The core layers' unit tests under node, then the page in headless Chromium, against the
 # terminal program's own exports and the window's own pictures.
 test-web: web web-test-deps test-deps
-	@cmake --preset default -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@cmake --preset default -B $(BUILD_DIR) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target lurutin lurutin_picture
 	@ctest --test-dir $(WEB_BUILD_DIR) --output-on-failure -j$(JOBS)
 	@$(WEB_ENV) node --test tests/web/
@@ -120,41 +134,60 @@ icons: build-tests
 deb-deps: deps
 	$(call install-packages,$(DEB_PACKAGES))
 
-# A Debian package built by Debian's own tools from a copy of the tree, so that nothing lands
-# beside the checkout: $(DEB_DIR)/lurutin_VERSION_ARCH.deb, checked by lintian.
+# The release tarball $(DIST_DIR)/lurutin-VERSION.tar.gz: the tree without what git ignores, the
+# Debian packaging or the page's test modules, the same bytes from any checkout on any day (the
+# time of every file that of the release in debian/changelog).
+dist:
+	@mkdir -p "$(DIST_DIR)"
+	@stamp=$$(date -d "$$(sed -n 's/^ -- .*>  //p' debian/changelog | head -n 1)" +%s) && \
+	LC_ALL=C tar --exclude-vcs --exclude='./build*' --exclude=./.cache --exclude=./songs \
+	  --exclude=./debian --exclude=./tests/web/node_modules --exclude=compile_commands.json \
+	  --exclude=sdlaudio.raw --exclude='./$(DIST_DIR)' --exclude='./$(DEB_DIR)' \
+	  --sort=name --format=gnu --mtime=@$$stamp --owner=0 --group=0 --numeric-owner \
+	  --mode=u+rwX,go=rX --transform='s,^\.,lurutin-$(VERSION),' -cf - . | \
+	  gzip -9n >"$(DIST_DIR)/lurutin-$(VERSION).tar.gz.new" && \
+	  mv "$(DIST_DIR)/lurutin-$(VERSION).tar.gz.new" "$(DIST_DIR)/lurutin-$(VERSION).tar.gz"
+	@echo "$(DIST_DIR)/lurutin-$(VERSION).tar.gz"
+
+# A Debian package built by Debian's own tools from the release tarball and debian/, so that
+# nothing lands beside the checkout: the source package and $(DEB_DIR)/lurutin_VERSION-REVISION_ARCH.deb,
+# checked by lintian. The tests run in the build unless DEB_BUILD_OPTIONS holds nocheck.
 deb: deb-deps
-	@head -n 1 debian/changelog | grep -qF "lurutin ($(VERSION))" || \
+	@head -n 1 debian/changelog | grep -qF "lurutin ($(VERSION)-" || \
 	  { echo "debian/changelog is not at version $(VERSION)"; exit 1; }
-	@rm -rf "$(DEB_DIR)" && mkdir -p "$(DEB_DIR)/lurutin-$(VERSION)"
-	@tar --exclude-vcs --exclude='./build*' --exclude=./songs --exclude='./$(DEB_DIR)' -cf - . | \
-	  tar -C "$(DEB_DIR)/lurutin-$(VERSION)" -xf -
+	@rm -rf "$(DEB_DIR)" && mkdir -p "$(DEB_DIR)"
+	@$(MAKE) --no-print-directory dist DIST_DIR="$(abspath $(DEB_DIR))" >/dev/null
+	@mv "$(DEB_DIR)/lurutin-$(VERSION).tar.gz" "$(DEB_DIR)/lurutin_$(VERSION).orig.tar.gz"
+	@tar -C "$(DEB_DIR)" -xzf "$(DEB_DIR)/lurutin_$(VERSION).orig.tar.gz"
+	@tar --exclude-vcs -cf - debian | tar -C "$(DEB_DIR)/lurutin-$(VERSION)" -xf -
 	@cd "$(DEB_DIR)/lurutin-$(VERSION)" && \
-	  DEB_BUILD_OPTIONS="parallel=$(JOBS)" dpkg-buildpackage -b -us -uc >../build.log 2>&1 || \
-	  { tail -40 ../build.log; exit 1; }
-	@lintian --fail-on error,warning "$(DEB_DIR)"/lurutin_$(VERSION)_*.deb
-	@ls "$(DEB_DIR)"/lurutin_$(VERSION)_*.deb
+	  DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" dpkg-buildpackage -us -uc \
+	  >../build.log 2>&1 || { tail -40 ../build.log; exit 1; }
+	@lintian --fail-on error,warning "$(DEB_DIR)"/lurutin_$(VERSION)-*.changes
+	@ls "$(DEB_DIR)"/lurutin_$(VERSION)-*.deb
 
 # Every test; then all of them again under AddressSanitizer and UndefinedBehaviorSanitizer, the
 # threaded ones under ThreadSanitizer, and a short run of every fuzz target over its corpus.
 test: test-plain test-sanitized test-thread test-fuzz test-web
 
 test-plain: build-tests
-	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+	@ctest --preset default --test-dir $(BUILD_DIR) -j$(JOBS)
 
+# The package is built and installed once, by test-plain: its test leaves the sanitizers out.
 test-sanitized: test-deps
 	@cmake --preset asan >/dev/null
-	@cmake --build build-asan -j $(JOBS)
-	@$(SANITIZER_ENV) ctest --test-dir build-asan --output-on-failure -j$(JOBS)
+	@cmake --build --preset asan -j $(JOBS)
+	@ctest --preset asan -j$(JOBS)
 
 # The tests that run threads are those labelled so in CMakeLists.txt.
 test-thread: test-deps
 	@cmake --preset tsan >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target thread_tests
-	@$(SANITIZER_ENV) ctest --test-dir build-tsan --output-on-failure -j$(JOBS) -L threads
+	@cmake --build --preset tsan -j $(JOBS)
+	@ctest --preset tsan -j$(JOBS)
 
 build-fuzz: test-deps
 	@cmake --preset fuzz >/dev/null
-	@cmake --build build-fuzz -j $(JOBS)
+	@cmake --build --preset fuzz -j $(JOBS)
 
 # A fixed number of runs from a fixed seed over the committed corpus: quick and repeatable.
 test-fuzz: build-fuzz
@@ -184,4 +217,5 @@ bench-web: web web-test-deps build
 	@$(WEB_ENV) node tests/web/bench.js
 
 clean:
-	rm -rf $(BUILD_DIR) build-release build-asan build-tsan build-fuzz $(DEB_DIR) $(WEB_BUILD_DIR)
+	rm -rf $(BUILD_DIR) build-release build-asan build-tsan build-fuzz $(DEB_DIR) $(DIST_DIR) \
+	  $(WEB_BUILD_DIR)

@@ -7,14 +7,35 @@ work=$(mktemp -d) || exit 2
 trap 'rm -rf "$work"' EXIT
 status=0
 
+# The good tree's table of layers: a graph, not a line (terminal and window both over console,
+# neither using the other).
+good_table() {
+  cat >"$1/layers.txt" <<'TABLE'
+# layer | uses | built for | the page leaves out
+system   |                       | program page | futex.cpp
+text     | system                | program |
+sdl      | system                | program |
+audio    | sdl                   | program |
+console  | text                  | program |
+terminal | console               | program |
+window   | console sdl           | program |
+song     | console               | program |
+editor   | song                  | program |
+app      | editor terminal window audio | program |
+TABLE
+}
+
 # FILE|LINE: the good tree, one line per file.
 good_tree() {
   root=$1
+  mkdir -p "$root"
+  good_table "$root"
   while IFS='|' read -r tree_file tree_line; do
     mkdir -p "$root/$(dirname "$tree_file")"
     printf '%s\n' "$tree_line" >>"$root/$tree_file"
   done <<'TREE'
 system/clock.h|#pragma once
+system/futex.cpp|#include "system/clock.h"
 text/text.h|#include "system/clock.h"
 text/text.cpp|#include "text.h"
 text/text.cpp|#include "../system/clock.h"
@@ -24,6 +45,9 @@ audio/sdl_tone_output.cpp|#include <SDL_audio.h>
 console/console.h|#  include "text/text.h"
 terminal/terminfo.cpp|#include <curses.h>
 terminal/terminfo.cpp|#include <term.h>
+terminal/terminfo.h|#pragma once
+audio/sdl_tone_output.h|#include "sdl/sdl_library.h"
+text/deep/words.h|#include "text/text.h"
 window/key_map.h|#include <SDL2/SDL_keycode.h>
 window/display.cpp|#include <X11/Xlib.h>
 window/png_file.cpp|#include <zlib.h>
@@ -32,6 +56,12 @@ app/main.cpp|#include "app/main_menu.h"
 app/main.cpp|#include <app/main_menu.h>
 app/main.cpp|#include "../window/key_map.h"
 app/main.cpp|#include "text/../console/console.h"
+app/main.cpp|/* the menu */ #include "song/song.h"
+song/song.h|#include "console/console.h" // the screen
+editor/editor.h|#include "song/song.h"
+editor/editor.cpp|#include "editor.h"
+editor/editor.cpp|#define TEXT "#include \"app/main_menu.h\" in a string is no include"
+editor/editor.cpp|// #include "app/main_menu.h" in a comment is none either
 TREE
 }
 
@@ -75,6 +105,42 @@ curses outside the terminal|console/bad.cpp|#include <ncurses.h>
 X11 outside the window|audio/bad.cpp|#include <X11/Xlib.h>
 zlib outside the window|songfile/bad.cpp|#include <zlib.h>
 a folder that is no layer|misc/bad.h|#pragma once
+a layer beside its own, not used|terminal/bad.cpp|#include "window/key_map.h"
+a layer the graph does not reach|editor/bad.cpp|#include "terminal/terminfo.h"
+a lower layer reaching sideways|song/bad.cpp|#include "audio/sdl_tone_output.h"
+a layer another uses, not this one|console/bad.h|#include "sdl/sdl_library.h"
+a comment before the directive|text/bad.h|/**/ #include "app/main_menu.h"
+a comment inside the directive|text/bad.h|#/**/include "app/main_menu.h"
+a comment after the hash, with spaces|text/bad.h|  # /* x */ include "app/main_menu.h"
+the digraph of the hash|text/bad.h|%:include "app/main_menu.h"
+the digraph with spaces|text/bad.h| %: include <app/main_menu.h>
+an import|text/bad.h|#import "system/clock.h"
+the next include of a name|text/bad.h|#include_next <string>
+a bare name an include folder finds|text/bad.h|#include "main_menu.h"
+a bare name in angle brackets|app/bad.cpp|#include <main_menu.h>
+a short path an include folder finds|song/bad.cpp|#include "deep/words.h"
+CASES
+
+# Bad trees a single line cannot make: NAME|FOLDER|WHAT, WHAT run in the tree's root.
+while IFS='|' read -r name folder what; do
+  case_number=$((case_number + 1))
+  root="$work/bad$case_number"
+  good_tree "$root"
+  (cd "$root" && eval "$what")
+  if run_check "$root"; then
+    echo "FAIL: $name: accepted"; status=1
+  elif ! printf '%s\n' "$output" | grep -qF "src/$folder"; then
+    echo "FAIL: $name: refused without naming src/$folder: $output"; status=1
+  fi
+done <<'CASES'
+a directive continued over lines|text|printf '#inc\\\nlude "app/main_menu.h"\n' >text/bad.h
+a hash continued over lines|text|printf '#\\\ninclude "app/main_menu.h"\n' >text/bad.h
+a comment over lines before it|text|printf '/* one\n two */ #include "app/main_menu.h"\n' >text/bad.h
+a symbolic link to a file|text|ln -s ../app/main_menu.h text/menu.h
+a symbolic link to a folder|text|ln -s ../app text/up
+a file the page leaves out that is not there|layers.txt|rm system/futex.cpp
+a layer with no folder|layers.txt|printf 'sound | system | program |\n' >>layers.txt
+a layer that uses one declared after it|layers.txt|printf 'text2 | song | program |\n' >>layers.txt && sed -i '/^song /d' layers.txt && printf 'song | console | program |\n' >>layers.txt
 CASES
 
 # A file straight in src/ belongs to no layer.

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "window/console_font.h"
+#include "textmode/console_font.h"
 #include "window/png_file.h"
 #include "window/program_icon.h"
 

@@ -12,8 +12,8 @@
 
 #include "app/main_menu.h"
 #include "program_fixture.h"
-#include "window/console_font.h"
-#include "window/text_picture.h"
+#include "textmode/console_font.h"
+#include "textmode/text_picture.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

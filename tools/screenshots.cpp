@@ -8,10 +8,10 @@
 
 #include "app/main_menu.h"
 #include "program_fixture.h"
-#include "window/console_font.h"
+#include "textmode/console_font.h"
+#include "textmode/text_picture.h"
 #include "window/picture_scaler.h"
 #include "window/png_file.h"
-#include "window/text_picture.h"
 
 namespace {
 

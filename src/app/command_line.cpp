@@ -204,5 +204,10 @@ std::string UsageText() {
 }
 
 std::string VersionText() {
-  return "lurutin " LURUTIN_VERSION "\n";
+  return "lurutin " LURUTIN_VERSION
+         "\n"
+         "Copyright (C) 2026 Lurutin developers\n"
+         "License MIT (Expat): <https://spdx.org/licenses/MIT.html>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }

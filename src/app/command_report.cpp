@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "text/basic_error.h"
+#include "text/terminal_safe.h"
 
 int ReportFailure(const std::string& line) {
-  std::fprintf(stderr, "lurutin: %s\n", line.c_str());
+  // The line may carry a song's or a name's bytes.
+  std::fprintf(stderr, "lurutin: %s\n", SafeForTerminal(line).c_str());
   return kFailureStatus;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // How the command-line forms end when something cannot be done: one line on standard error,
-// "lurutin: " and what went wrong, and exit status 1.
+// "lurutin: " and what went wrong, its bytes made safe for a terminal, and exit status 1.
 
 #include <string>
 

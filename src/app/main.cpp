@@ -1,3 +1,4 @@
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/back_end_choice.h"
@@ -14,23 +16,20 @@
 #include "app/command_report.h"
 #include "app/main_menu.h"
 #include "app/play_once.h"
+#include "app/program_run.h"
 #include "app/quiet_stderr.h"
 #include "app/song_argument.h"
 #include "app/song_export.h"
+#include "app/vga_font.h"
+#include "app/window_refusal.h"
 #include "audio/startup_tone_output.h"
-#include "console/console.h"
-#include "editor/editor.h"
-#include "song/error_trap.h"
-#include "song/program.h"
-#include "song/random.h"
-#include "songfile/rescue_copy.h"
 #include "songfile/song_rescue.h"
-#include "sound/music_player.h"
 #include "sound/tone_queue.h"
-#include "system/file_signals.h"
+#include "system/ending_signals.h"
+#include "system/temporary_file.h"
 #include "terminal/ncurses_terminal.h"
 #include "terminal/terminal_check.h"
-#include "terminal/terminal_restore.h"
+#include "text/terminal_safe.h"
 #include "window/sdl_window_terminal.h"
 
 namespace {
@@ -39,21 +38,6 @@ constexpr int kUsageStatus = 2;
 constexpr int kInternalErrorStatus = 70;
 
 constexpr int kCannotStartStatus = 1;
-constexpr std::string_view kTitle = "Lurutin";
-constexpr std::string_view kNoSoundTitle = "Lurutin (ei \x84\x84nt\x84)";
-
-// The editor with the song in place of a new one, as the editor's "3" leaves it.
-void EditOpenedSong(Program& program, const SongArgument& song) {
-  // Green, as the main menu leaves it for the editor and its help page.
-  program.console.SetForeground(2);
-  StartEditor(program);
-  program.SongString = song.song;
-  program.SongFileName = song.name;
-  program.FileKind = song.kind;
-  MarkSongOnFile(program);
-  EditorLoop(program);
-}
-
 // A rescued song goes where the program was started, or home when that takes no file.
 std::vector<std::string> RescueDirectories() {
   std::vector<std::string> directories = {"."};
@@ -63,24 +47,34 @@ std::vector<std::string> RescueDirectories() {
   return directories;
 }
 
-// What a signal that ends the program does first, before the terminal is touched, since a
-// terminal that has stopped reading may hold up what follows: no half-saved file stays behind,
-// and the song is kept. The rescue file is named once the terminal is back.
-void OnEndingSignal() {
-  RemovePendingTemporaryFile();
+// The song is kept at an ending before the terminal is touched, since a terminal that has
+// stopped reading may hold up what follows; the rescue file is named once the terminal is back.
+void WriteRescue() {
   SongRescue::Write();
 }
 
-// The screen back end, with the signal handlers a terminal would bring: in the window no terminal
-// needs putting back, but a signal still keeps the song.
+// Too few descriptors, or another start-up failure of the operating system: 1 after one line.
+int ReportCannotStart(const std::system_error& error, int report_fd) {
+  const int code = error.code().value();
+  rlimit limit{};
+  if ((code == EMFILE || code == ENFILE) && getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+    dprintf(report_fd, "lurutin: too few file descriptors to start (ulimit -n %llu): %s\n",
+            static_cast<unsigned long long>(limit.rlim_cur), SafeForTerminal(error.what()).c_str());
+  } else {
+    dprintf(report_fd, "lurutin: cannot start: %s\n", SafeForTerminal(error.what()).c_str());
+  }
+  return kCannotStartStatus;
+}
+
+// The screen back end.
 struct Screen {
-  std::optional<TerminalRestore> window_signals;
+  bool in_window = false;
   std::unique_ptr<Terminal> terminal;
 
   // The terminal is put back before the last lines go to it; the window stays until the sound
   // output has ended, as SDL's video outlives its audio.
   void PutTerminalBack() {
-    if (!window_signals) terminal.reset();
+    if (!in_window) terminal.reset();
   }
 };
 
@@ -90,20 +84,24 @@ struct Screen {
 int OpenScreen(CommandLine::Screen asked, Screen& screen, int report_fd) {
   if (ChooseBackEnd(asked) == BackEnd::Window) {
     try {
-      screen.terminal = std::make_unique<SdlWindowTerminal>();
-      screen.window_signals.emplace();
+      screen.terminal = std::make_unique<SdlWindowTerminal>(VgaFont());
+      screen.in_window = true;
     } catch (const std::exception& error) {
-      dprintf(report_fd, "lurutin: cannot open a window: %s\n", error.what());
+      dprintf(report_fd, "lurutin: cannot open a window: %s\n",
+              SafeForTerminal(error.what()).c_str());
       return kCannotStartStatus;
     }
     return 0;
   }
   if (const std::string refusal = TerminalRefusal(); !refusal.empty()) {
-    dprintf(report_fd, "lurutin: %s\n", refusal.c_str());
+    // It may name what TERM says.
+    dprintf(report_fd, "lurutin: %s\n", SafeForTerminal(refusal).c_str());
     return kCannotStartStatus;
   }
   try {
     screen.terminal = std::make_unique<NcursesTerminal>();
+  } catch (const std::system_error& error) {
+    return ReportCannotStart(error, report_fd);
   } catch (const std::exception& error) {
     dprintf(report_fd, "lurutin: internal error: %s\n", error.what());
     return kInternalErrorStatus;
@@ -111,51 +109,36 @@ int OpenScreen(CommandLine::Screen asked, Screen& screen, int report_fd) {
   return 0;
 }
 
-// How a run ended, for the lines that stay on standard error.
-struct RunEnd {
-  ProgramEnd ending{0};
-  std::optional<TerminalSize> refused_size;
-};
-
-// The title; the sound device opens on a thread of its own, and the title tells when it did not.
-void WireScreen(Terminal& terminal, StartupToneOutput& output) {
-  terminal.SetTitle(kTitle);
-  terminal.OfferWindow(DisplayAvailable());
-  terminal.WhenReadable(output.OpenedFd(), [&terminal, &output] {
-    if (!output.NoSoundReason().empty()) terminal.SetTitle(kNoSoundTitle);
-  });
+// The reason a song cannot be opened, also in the window, where standard error is often seen
+// by nobody (a song opened from a file manager); without a window, standard error alone has it.
+void ShowRefusalInWindow(const std::string& reason) {
+  QuietStderr quiet_stderr;
+  try {
+    SdlWindowTerminal window(VgaFont());
+    window.SetTitle(kProgramTitle);
+    ShowRefusalUntilKey(window, reason);
+  } catch (const std::exception&) {
+    // No window opened: the line on standard error is all there is.
+  }
 }
 
 // The program on the screen until it ends.
-RunEnd RunProgram(Screen& screen, ToneQueue& queue, StartupToneOutput& output, SongRescue& rescue,
-                  const std::optional<SongArgument>& song) {
+ProgramRun RunProgram(Screen& screen, ToneQueue& queue, StartupToneOutput& output,
+                      SongRescue& rescue, const std::optional<SongArgument>& song) {
   Terminal& terminal = *screen.terminal;
-  WireScreen(terminal, output);
-  Console console(terminal);
-  ErrorTrap trap(console);
-  MusicPlayer player(queue, output);
-  // A long note must not leave a window unanswered: a close request ends the program at once,
-  // a resize is drawn, the window manager's ping is answered.
-  if (const int interval_ms = terminal.AnswerIntervalMs(); interval_ms > 0) {
-    player.SetWhileWaiting([&terminal] { terminal.AnswerWhileWaiting(); }, interval_ms);
-  }
-  Random random;
-  Program program(console, player, random, trap);
-  program.rescue = &rescue;
-  RunEnd end;
-  if (song) {
-    end.ending = RunToEnd(program, [&song](Program& p) { EditOpenedSong(p, *song); });
-  } else {
-    end.ending = RunToEnd(program);
-  }
+  terminal.OfferWindow(DisplayAvailable());
+  ProgramHost host;
+  host.rescue = &rescue;
   // Written while signals still find the terminal's handlers; named once the screen is back.
-  if (!end.ending.last_words.empty()) SongRescue::Write();
-  end.refused_size = console.RefusedSize();
-  return end;
+  host.keep_song = [](const Program&) { SongRescue::Write(); };
+  // The sound device opens on a thread of its own.
+  host.sound_known_fd = output.OpenedFd();
+  host.without_sound = [&output] { return !output.NoSoundReason().empty(); };
+  return RunProgramOn(terminal, queue, output, host, song);
 }
 
 // What stays on standard error; true when the sound was lost.
-bool ReportEnd(const RunEnd& end, StartupToneOutput& output) {
+bool ReportEnd(const ProgramRun& end, StartupToneOutput& output) {
   // The alternate screen took the ending's words with it; they stay here.
   for (const std::string& line : end.ending.last_words) std::fprintf(stderr, "%s\n", line.c_str());
   SongRescue::Report(STDERR_FILENO);
@@ -180,7 +163,11 @@ int RunFullScreen(const CommandLine& command) {
   if (!command.song_path.empty()) {
     std::string error;
     song = ReadSongArgument(command.song_path, error);
-    if (!song) return ReportFailure(error);
+    if (!song) {
+      ReportFailure(error);
+      if (ChooseBackEnd(command.screen) == BackEnd::Window) ShowRefusalInWindow(error);
+      return kFailureStatus;
+    }
   }
   // Quiet already while the screen opens: the libraries SDL's video tries (Wayland's, without a
   // runtime directory) complain there, before the program's own line.
@@ -189,13 +176,24 @@ int RunFullScreen(const CommandLine& command) {
   if (const int status = OpenScreen(command.screen, screen, quiet_stderr.Fd()); status != 0) {
     return status;
   }
-  SongRescue rescue(RescueDirectories(), quiet_stderr.Fd());
-  SetActsOnSignal(OnEndingSignal, SongRescue::WriteAndReport);
-  ToneQueue queue;
-  StartupToneOutput output(queue);
-  RunEnd end;
+  // What the program needs of the system is taken here, so that too few descriptors stop it at
+  // the start rather than lose a song later.
+  std::optional<SongRescue> rescue;
+  std::optional<ToneQueue> queue;
+  std::optional<StartupToneOutput> output;
   try {
-    end = RunProgram(screen, queue, output, rescue, song);
+    rescue.emplace(RescueDirectories(), quiet_stderr.Fd());
+    queue.emplace();
+    output.emplace(*queue);
+  } catch (const std::system_error& error) {
+    screen.PutTerminalBack();
+    return ReportCannotStart(error, quiet_stderr.Fd());
+  }
+  OnEnding(EndingStep::kWriteRescue, WriteRescue);
+  OnEnding(EndingStep::kNameRescue, SongRescue::WriteAndReport);
+  ProgramRun end;
+  try {
+    end = RunProgram(screen, *queue, *output, *rescue, song);
   } catch (const std::exception& error) {
     SongRescue::Write();
     screen.PutTerminalBack();
@@ -206,7 +204,7 @@ int RunFullScreen(const CommandLine& command) {
   }
   screen.PutTerminalBack();
   quiet_stderr.Restore();
-  if (ReportEnd(end, output)) {
+  if (ReportEnd(end, *output)) {
     // The lost device's thread may hold a C library file lock for ever (SDL's disk driver writes
     // through stdio), and the usual exit flushes every file: leave without it.
     std::fflush(stdout);
@@ -218,7 +216,8 @@ int RunFullScreen(const CommandLine& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  IgnoreFileSizeSignal();
+  InstallEndingSignals();
+  OnEnding(EndingStep::kRemoveTemporary, RemovePendingTemporaryFile);
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const CommandLine command = ParseCommandLine(arguments);
   switch (command.action) {
@@ -227,7 +226,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kVersion:
       return PrintOnStandardOutput(VersionText());
     case CommandLine::Action::kError:
-      std::fprintf(stderr, "lurutin: %s\n%.*s\n", command.error.c_str(),
+      std::fprintf(stderr, "lurutin: %s\n%.*s\n", SafeForTerminal(command.error).c_str(),
                    static_cast<int>(kUsageHint.size()), kUsageHint.data());
       return kUsageStatus;
     case CommandLine::Action::kWav:
@@ -235,7 +234,11 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kMidi:
       return ExportMidi(command);
     case CommandLine::Action::kPlay:
-      return PlayOnce(command);
+      try {
+        return PlayOnce(command);
+      } catch (const std::system_error& error) {
+        return ReportCannotStart(error, STDERR_FILENO);
+      }
     case CommandLine::Action::kRun:
       return RunFullScreen(command);
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/program_end.h"
 #include "editor/editor.h"
 #include "pages/pages.h"
 #include "song/error_trap.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "text/basic_error.h"
+#include "console/program_end.h"
 
 struct Program;
 

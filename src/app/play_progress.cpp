@@ -11,6 +11,7 @@
 #include <mutex>
 #include <stop_token>
 
+#include "system/ending_signals.h"
 #include "system/signal_block.h"
 
 namespace {
@@ -18,13 +19,11 @@ namespace {
 // Set once a progress line stands unended on the terminal; read by the signal handler.
 volatile sig_atomic_t line_open = 0;
 
-void EndLineAndDie(int signal_number) {
+void EndOpenLine() {
   if (line_open) {
     const ssize_t ignored = write(STDERR_FILENO, "\n", 1);
     (void)ignored;
   }
-  signal(signal_number, SIG_DFL);
-  raise(signal_number);
 }
 
 std::string Clock(double seconds) {
@@ -77,9 +76,5 @@ ProgressRedraw::ProgressRedraw(PlayProgress& progress, const std::atomic<int>& s
           })) {}
 
 void EndProgressOnSignal() {
-  struct sigaction action {};
-  action.sa_handler = EndLineAndDie;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  OnEnding(EndingStep::kRestoreScreen, EndOpenLine);
 }

@@ -37,6 +37,7 @@ class ProgressRedraw {
   std::jthread thread_;
 };
 
-// Ctrl+C and SIGTERM end the process at once, by the signal, after ending the progress line so
-// the shell's prompt starts on a line of its own. Nothing else of the terminal was changed.
+// A signal that ends the program (Ctrl+C, SIGTERM and the rest) ends the progress line first, so
+// the shell's prompt starts on a line of its own: the screen step of the endings, as nothing else
+// of the terminal was changed.
 void EndProgressOnSignal();

@@ -33,8 +33,8 @@ std::optional<SongArgument> ReadSongArgument(const std::string& path, std::strin
   }
   try {
     TextFileReader file(HostFilePath{path});
-    SongArgument argument{ReadSong(file, *kind, kCellWidth), path.substr(0, path.size() - 4),
-                          *kind};
+    SongArgument argument{ReadSong(file, *kind, kCellWidth),
+                          path.substr(0, path.size() - kind->size()), *kind};
     file.Close();
     return argument;
   } catch (const BasicError& refused) {

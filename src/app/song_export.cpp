@@ -18,11 +18,11 @@
 #include "sound/tone_queue.h"
 #include "sound/tone_renderer.h"
 #include "sound/wav_writer.h"
-#include "system/file_signals.h"
 
 namespace {
 
 constexpr int kWavRateHz = 48000;
+constexpr int kUsageStatus = 2;
 
 // The pass and the settings it starts from, or nothing once the failure has been reported.
 struct PreparedPass {
@@ -41,8 +41,6 @@ bool OutputIsTheSong(const CommandLine& command) {
 }
 
 std::optional<PreparedPass> PreparePass(const CommandLine& command) {
-  // A break or a hang-up while the export is written leaves no half file behind.
-  RemovePendingTemporaryFileOnEndingSignals();
   std::string error;
   const std::optional<SongArgument> song = ReadSongArgument(command.song_path, error);
   if (!song) {
@@ -70,9 +68,17 @@ void RunTimeline(TimelineToneOutput& clock, ToneQueue& queue, const PreparedPass
   clock.RunUntilIdle();
 }
 
+// Binary bytes would garble the terminal, as a compressor knows: asked for before anything else.
+bool RefusesTerminal(const CommandLine& command) {
+  if (command.output_path != "-" || isatty(STDOUT_FILENO) != 1) return false;
+  ReportFailure("will not write sound to a terminal; send it to a file or a pipe");
+  return true;
+}
+
 }  // namespace
 
 int ExportWav(const CommandLine& command) {
+  if (RefusesTerminal(command)) return kUsageStatus;
   const std::optional<PreparedPass> prepared = PreparePass(command);
   if (!prepared) return kFailureStatus;
   try {
@@ -101,6 +107,7 @@ int ExportWav(const CommandLine& command) {
 }
 
 int ExportMidi(const CommandLine& command) {
+  if (RefusesTerminal(command)) return kUsageStatus;
   const std::optional<PreparedPass> prepared = PreparePass(command);
   if (!prepared) return kFailureStatus;
   ToneQueue queue;

@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "console/line_input_edit.h"
-#include "text/basic_error.h"
+#include "console/program_end.h"
 
 std::string Console::EditLine(std::string_view prompt) {
   PrintText(prompt);

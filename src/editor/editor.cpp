@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/key.h"
+#include "console/program_end.h"
 #include "editor/note_commands.h"
 #include "editor/redraw.h"
 #include "editor/setting_commands.h"
@@ -16,7 +17,6 @@
 #include "songfile/rescue_copy.h"
 #include "songfile/song_files.h"
 #include "sound/music_player.h"
-#include "text/basic_error.h"
 
 namespace {
 

@@ -13,6 +13,7 @@ class MusicPlayer;
 class Random;
 class ErrorTrap;
 class SongRescue;
+class SongStore;
 
 struct Program {
   Program(Console& console_in, MusicPlayer& player_in, Random& random_in, ErrorTrap& trap_in);
@@ -33,4 +34,5 @@ struct Program {
   // the program ends any other way than by the user's own end keys.
   std::string SongOnFile;
   SongRescue* rescue = nullptr;  // none in tests that do not need one
+  SongStore* store = nullptr;    // none but in the page
 };

@@ -8,9 +8,12 @@
 #include "song/error_trap.h"
 #include "song/program.h"
 #include "songfile/file_kinds.h"
+#include "songfile/file_name_rules.h"
 #include "songfile/rescue_copy.h"
 #include "songfile/song_layouts.h"
+#include "songfile/song_store.h"
 #include "songfile/text_file.h"
+#include "system/ending_signals.h"
 #include "text/basic_error.h"
 
 namespace {
@@ -69,8 +72,16 @@ void SaveSong(Program& program) {
   std::optional<TextFileWriter> file;
   OpenWithRetry(program, file);
   WriteSong(*file, program.SongString, program.FileKind, program.CellWidth);
-  file->Close();
-  MarkSongOnFile(program);
+  {
+    // An ending during the save waits until the song is marked saved, so a save that completed
+    // leaves no rescue copy and no word of an unsaved song.
+    const EndingsHeld held;
+    file->Close();
+    // Confirmed only once the store holds it: a refusal there is a failed save like a full disk.
+    if (program.store != nullptr)
+      program.store->Keep(HostPath(program.SongFileName + program.FileKind));
+    MarkSongOnFile(program);
+  }
   Confirm(console, "Kappale tallennettu tiedostoon " + program.SongFileName + program.FileKind,
           "paina mit\x84 tahansa n\x84pp\x84int\x84 jatkaaksesi s\x84velt\x84mist\x84");
 }
@@ -80,6 +91,7 @@ void OpenSong(Program& program) {
   program.SongFileName = console.InputText(kNamePrompt);
   if (program.SongFileName.empty()) return;
   program.FileKind = ChooseFileKind(console);
+  if (program.store != nullptr) program.store->Refresh();
   std::optional<TextFileReader> file;
   OpenWithRetry(program, file);
   // Built aside, so a failed read leaves the song as it was.

@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
 
 #include "system/bounded_write.h"
 #include "system/file_io.h"
+#include "text/terminal_safe.h"
 
 namespace {
 
@@ -44,6 +46,8 @@ struct RescueState {
   std::atomic<bool> reported{false};
   int written_directory = -1;  // where the file went, or -1 when none could be made
   int written_name = -1;
+  bool unsynced = false;  // written, but the flush to the disk failed
+  int spare_fd = -1;      // held from the start and let go for the file: no limit can stop it
 };
 RescueState g_rescue;
 
@@ -61,21 +65,29 @@ std::size_t Append(char* line, std::size_t at, const char* text) {
   return at;
 }
 
-// A new file in the directory, never over an existing one: 1 written, 0 the name is taken,
-// -1 the directory cannot take the file.
-int TryName(int directory_fd, const char* name, const Image& image) {
+enum class Tried { kCannot, kTaken, kWritten, kWrittenUnsynced };
+
+// A new file in the directory, never over an existing one.
+Tried TryName(int directory_fd, const char* name, const Image& image) {
   int fd = -1;
   do {
     fd = openat(directory_fd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno == EEXIST ? 0 : -1;
-  bool ok = WriteAll(fd, {image.bytes, image.length}) == 0;
-  // The song must be on the disk, not only in a cache, when the program is gone.
-  if (ok && fsync(fd) != 0 && errno != EINVAL) ok = false;
-  if (close(fd) != 0 && errno != EINTR) ok = false;
-  if (ok) return 1;
-  unlinkat(directory_fd, name, 0);
-  return -1;
+  if (fd < 0) return errno == EEXIST ? Tried::kTaken : Tried::kCannot;
+  bool written = WriteAll(fd, {image.bytes, image.length}) == 0;
+  // The song should be on the disk, not only in a cache, when the program is gone; where the
+  // flush fails the cache may still get it there, and a removed file surely would not.
+  const bool synced = written && (fsync(fd) == 0 || errno == EINVAL);
+  if (close(fd) != 0 && errno != EINTR && errno != EIO) written = false;
+  if (!written) {
+    unlinkat(directory_fd, name, 0);
+    return Tried::kCannot;
+  }
+  return synced ? Tried::kWritten : Tried::kWrittenUnsynced;
+}
+
+[[noreturn]] void ThrowLastError(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
 }
 
 // Report's work; a `timeout_ms` of -1 waits as long as the writing takes.
@@ -88,6 +100,7 @@ void ReportTo(int fd, int timeout_ms) {
     length = Append(line, length, "lurutin: the song had not been saved; it is kept in ");
     length = Append(line, length, g_rescue.directory_shown[g_rescue.written_directory]);
     length = Append(line, length, g_rescue.names[g_rescue.written_name]);
+    if (g_rescue.unsynced) length = Append(line, length, ", but the disk may not have it");
   } else {
     length = Append(line, length,
                     "lurutin: the song had not been saved, and no file could be made to keep it");
@@ -99,6 +112,38 @@ void ReportTo(int fd, int timeout_ms) {
     WriteWithin(fd, line, length, timeout_ms);
   }
   errno = saved_errno;
+}
+
+// Too few descriptors now would mean no rescue later: a failure to report at the start.
+void TakeDescriptors(const std::vector<std::string>& directories) {
+  g_rescue.spare_fd = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (g_rescue.spare_fd < 0) ThrowLastError("a descriptor for the rescue file");
+  g_rescue.own_report_fd = OpenNonBlockingWriter(g_rescue.report_fd);
+  for (const std::string& directory : directories) {
+    if (g_rescue.directory_count == kMaxDirectories) break;
+    // Missing or closed to the user: it takes no file (-1).
+    const int fd = open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE)) ThrowLastError(directory.c_str());
+    const int index = g_rescue.directory_count++;
+    g_rescue.directory_fds[index] = fd;
+    CopyText(
+        g_rescue.directory_shown[index], sizeof g_rescue.directory_shown[index],
+        directory == "." ? "" : SafeForTerminal(directory) + (directory.ends_with('/') ? "" : "/"));
+  }
+}
+
+// Everything the constructor took, given back.
+void Release() {
+  g_rescue.active = -1;
+  for (int i = 0; i < g_rescue.directory_count; ++i) {
+    if (g_rescue.directory_fds[i] >= 0) close(g_rescue.directory_fds[i]);
+  }
+  g_rescue.directory_count = 0;
+  if (g_rescue.own_report_fd >= 0) close(g_rescue.own_report_fd);
+  g_rescue.own_report_fd = -1;
+  if (g_rescue.spare_fd >= 0) close(g_rescue.spare_fd);
+  g_rescue.spare_fd = -1;
+  g_rescue.exists = false;
 }
 
 }  // namespace
@@ -117,16 +162,14 @@ SongRescue::SongRescue(const std::vector<std::string>& directories, int report_f
   g_rescue.reported = false;
   g_rescue.written_directory = -1;
   g_rescue.written_name = -1;
+  g_rescue.unsynced = false;
   g_rescue.report_fd = report_fd;
-  g_rescue.own_report_fd = OpenNonBlockingWriter(report_fd);
   g_rescue.directory_count = 0;
-  for (const std::string& directory : directories) {
-    if (g_rescue.directory_count == kMaxDirectories) break;
-    const int index = g_rescue.directory_count++;
-    g_rescue.directory_fds[index] =
-        open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);  // -1: it takes no file
-    CopyText(g_rescue.directory_shown[index], sizeof g_rescue.directory_shown[index],
-             directory == "." ? "" : directory + (directory.ends_with('/') ? "" : "/"));
+  try {
+    TakeDescriptors(directories);
+  } catch (...) {
+    Release();
+    throw;
   }
   for (int attempt = 0; attempt < kRescueNameCount; ++attempt) {
     CopyText(g_rescue.names[attempt], sizeof g_rescue.names[attempt], RescueFileName(attempt));
@@ -134,14 +177,7 @@ SongRescue::SongRescue(const std::vector<std::string>& directories, int report_f
 }
 
 SongRescue::~SongRescue() {
-  g_rescue.active = -1;
-  for (int i = 0; i < g_rescue.directory_count; ++i) {
-    if (g_rescue.directory_fds[i] >= 0) close(g_rescue.directory_fds[i]);
-  }
-  g_rescue.directory_count = 0;
-  if (g_rescue.own_report_fd >= 0) close(g_rescue.own_report_fd);
-  g_rescue.own_report_fd = -1;
-  g_rescue.exists = false;
+  Release();
 }
 
 void SongRescue::Keep(std::string_view file_bytes) {
@@ -168,14 +204,19 @@ bool SongRescue::Write() {
   const int saved_errno = errno;
   if (!g_rescue.written.exchange(true)) {
     const int active = g_rescue.active.load();
+    if (active >= 0 && g_rescue.spare_fd >= 0) {
+      close(g_rescue.spare_fd);
+      g_rescue.spare_fd = -1;
+    }
     for (int d = 0; active >= 0 && d < g_rescue.directory_count && g_rescue.written_name < 0; ++d) {
       for (int attempt = 0; attempt < kRescueNameCount; ++attempt) {
-        const int result =
+        const Tried result =
             TryName(g_rescue.directory_fds[d], g_rescue.names[attempt], g_rescue.images[active]);
-        if (result == 0) continue;
-        if (result == 1) {
+        if (result == Tried::kTaken) continue;
+        if (result != Tried::kCannot) {
           g_rescue.written_directory = d;
           g_rescue.written_name = attempt;
+          g_rescue.unsynced = result == Tried::kWrittenUnsynced;
         }
         break;
       }

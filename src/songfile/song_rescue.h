@@ -21,7 +21,8 @@ std::string RescueFileName(int attempt);
 
 class SongRescue {
  public:
-  // `directories` in order of preference; the line that names the file goes to `report_fd`.
+  // `directories` in order of preference; the line that names the file goes to `report_fd`. A
+  // descriptor is held for the file from now on; std::system_error when there is none to hold.
   SongRescue(const std::vector<std::string>& directories, int report_fd);
   ~SongRescue();
   SongRescue(const SongRescue&) = delete;

@@ -7,7 +7,7 @@
 // attributes. A symbolic link stays a link: the file it names gets the content. An existing
 // file keeps its mode, a new one gets 0666 narrowed by the umask. Where streams are allowed, a
 // FIFO or a character device is written into directly. Until Commit the old file stays as it
-// was, and giving up (or a signal, see file_signals.h) leaves no temporary file.
+// was, and giving up (or a signal, see ending_signals.h) leaves no temporary file.
 //
 // Every step gives 0, or the errno of its failure; after a failure only the destructor is left.
 

@@ -45,17 +45,19 @@ int InPlaceRewrite::Open(const std::string& path) {
 
 int InPlaceRewrite::Begin(uint64_t size_bytes, bool keep_old) {
   if (size_bytes > static_cast<uint64_t>(FileSizeLimit())) return Fail(EFBIG);
-  blocked_.emplace();
-  if (const int error = Reserve(size_bytes); error != 0) return Fail(error);
-  if (!keep_old) return 0;
-  // A write-only file could not be put back after a failure half-way: better not to start.
-  if (!readable_) return Fail(EACCES);
-  std::string kept;
-  const auto overwritten = std::min(static_cast<off_t>(size_bytes), old_size_);
-  if (const int error = ReadAllAt(file_.Get(), kept, static_cast<std::size_t>(overwritten), 0)) {
-    return Fail(error);
+  if (keep_old) {
+    // A write-only file could not be put back after a failure half-way, and the reservation may
+    // already grow the file: better not to start.
+    if (!readable_) return Fail(EACCES);
+    std::string kept;
+    const auto overwritten = std::min(static_cast<off_t>(size_bytes), old_size_);
+    if (const int error = ReadAllAt(file_.Get(), kept, static_cast<std::size_t>(overwritten), 0)) {
+      return Fail(error);
+    }
+    old_bytes_ = std::move(kept);
   }
-  old_bytes_ = std::move(kept);
+  held_.emplace();
+  if (const int error = Reserve(size_bytes); error != 0) return Fail(error);
   return 0;
 }
 
@@ -98,7 +100,7 @@ int InPlaceRewrite::Commit() {
   if (error != 0) return Fail(error);
   old_bytes_.reset();
   error = file_.Close();
-  blocked_.reset();
+  held_.reset();
   return error;
 }
 
@@ -110,7 +112,7 @@ void InPlaceRewrite::Abandon() {
   }
   old_bytes_.reset();
   file_.Close();
-  blocked_.reset();
+  held_.reset();
 }
 
 int InPlaceRewrite::Fail(int error) {

@@ -5,9 +5,9 @@
 // directory the user may not write, no room for a second file). The space for the new content is
 // taken before the first old byte is overwritten, and the file is cut to its new length only once
 // the new content is written and flushed, so a full disk or a file-size limit leaves the old file
-// as it was. From the first byte written to the cut the program's signals are held back, so a
-// signal ends the program with the old content or the whole new one, never a mix. Every step gives
-// 0, or the errno of its failure.
+// as it was. From the reservation to the cut the endings are held back (EndingsHeld), so a signal
+// ends the program with the old content or the whole new one, never a mix. Every step gives 0, or
+// the errno of its failure.
 
 #include <sys/types.h>
 
@@ -16,8 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "system/ending_signals.h"
 #include "system/file_descriptor.h"
-#include "system/signal_block.h"
 
 class InPlaceRewrite {
  public:
@@ -29,7 +29,7 @@ class InPlaceRewrite {
   // Opens the existing file at `path`.
   int Open(const std::string& path);
   // Makes room for `size_bytes`. With `keep_old`, a failure later puts the old bytes back, and a
-  // file that cannot be read back is refused (EACCES) before anything is written.
+  // file that cannot be read back is refused (EACCES) before anything changes it.
   int Begin(uint64_t size_bytes, bool keep_old);
   // The next bytes of the new content.
   int Write(std::string_view bytes);
@@ -47,5 +47,5 @@ class InPlaceRewrite {
   off_t old_size_ = 0;
   off_t written_ = 0;
   std::optional<std::string> old_bytes_;
-  std::optional<ProgramSignalsBlocked> blocked_;
+  std::optional<EndingsHeld> held_;
 };

@@ -4,7 +4,8 @@
 // own thread, whose handlers restore the terminal. Every other thread is born with them blocked:
 // a thread started while one of these is in scope inherits that (SDL's audio thread, and every
 // thread of the program's own through StartWithSignalsBlocked).
-// Replacing a file holds them back too, so its steps happen as one as far as a handler can tell.
+// Replacing a file holds them back too, through EndingsHeld (system/ending_signals.h), so its
+// steps happen as one as far as a handler can tell.
 // Faults stay unblocked: they belong to the thread that caused them.
 
 #include <signal.h>

@@ -10,16 +10,16 @@
 #include <cstring>
 #include <utility>
 
-#include "system/file_signals.h"
-#include "system/signal_block.h"
+#include "system/ending_signals.h"
 
 namespace {
 
 constexpr char kNamePattern[] = "/.lurutin-XXXXXX.tmp";
 constexpr int kPatternSuffixLength = 4;  // ".tmp" after the random letters
 
-// The one file a signal handler may remove. Written only while every signal is blocked on this
-// thread, the one that handles the program's signals, so a handler sees it whole or not at all.
+// The one file a signal handler may remove. Written only while the endings are held, and the
+// file is made and renamed within the same holds, so a handler finds the name of the file that is
+// there, whole, or none.
 struct PendingName {
   std::atomic<bool> armed{false};
   char path[PATH_MAX]{};
@@ -38,7 +38,7 @@ int TemporaryFile::Create(const std::string& directory) {
   Remove();
   std::string path = directory + kNamePattern;
   if (path.size() >= sizeof g_pending.path) return ENAMETOOLONG;
-  const ProgramSignalsBlocked blocked;
+  const EndingsHeld held;
   const int fd = mkostemps(path.data(), kPatternSuffixLength, O_CLOEXEC);
   if (fd < 0) return errno;
   file_.Reset(fd);
@@ -55,7 +55,7 @@ int TemporaryFile::Create(const std::string& directory) {
 int TemporaryFile::MoveTo(const std::string& target) {
   int error = 0;
   {
-    const ProgramSignalsBlocked blocked;
+    const EndingsHeld held;
     if (rename(path_.c_str(), target.c_str()) == 0) {
       if (registered_) g_pending.armed = false;
       registered_ = false;
@@ -71,7 +71,7 @@ int TemporaryFile::MoveTo(const std::string& target) {
 void TemporaryFile::Remove() {
   file_.Close();
   if (path_.empty()) return;
-  const ProgramSignalsBlocked blocked;
+  const EndingsHeld held;
   unlink(path_.c_str());
   if (registered_) g_pending.armed = false;
   registered_ = false;

@@ -3,11 +3,16 @@
 // The new file written before it takes the old one's place. It gets a random name in the
 // directory of the file it replaces, so nobody can take its name beforehand, and it is readable
 // by its owner alone until it is given its final mode. Until it is put in place or removed, a
-// signal that ends the program can remove it (RemovePendingTemporaryFile in file_signals.h).
+// signal that ends the program can remove it (RemovePendingTemporaryFile).
 
 #include <string>
 
 #include "system/file_descriptor.h"
+
+// Removes the new file of a replacement still in progress, if there is one. Async-signal-safe: it
+// only unlinks a name prepared beforehand, so a handler of a signal that ends the program may
+// call it. It removes nothing once the file has been put in place or removed.
+void RemovePendingTemporaryFile();
 
 class TemporaryFile {
  public:

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "system/ending_signals.h"
 #include "system/file_io.h"
 #include "terminal/ansi_colours.h"
 #include "terminal/frame_output.h"
@@ -249,8 +250,8 @@ void NcursesTerminal::State::ReadInput() {
     decoder.Feed(std::string_view(buffer, static_cast<size_t>(n)));
     last_input = Clock::now();
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-    // The terminal is gone: end as a hang-up does, through the same restore.
-    raise(SIGHUP);
+    // The terminal is gone: end as a hang-up does, also where hang-ups are ignored.
+    EndAs(SIGHUP);
   }
 }
 

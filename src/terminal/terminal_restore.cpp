@@ -12,26 +12,13 @@
 #include <system_error>
 
 #include "system/bounded_write.h"
+#include "system/ending_signals.h"
 #include "system/file_io.h"
 
 namespace {
 
 // Long enough for any terminal that still reads; a frozen one is given up on.
 constexpr int kRestoreWriteMs = 200;
-
-// Every signal whose default action ends the process, except SIGKILL, which cannot be caught,
-// and SIGXFSZ, which the program ignores so that a file-size limit fails the write instead.
-constexpr int kEndingSignals[] = {SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-                                  SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
-                                  SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
-
-bool EndsTheProgram(int signal_number) {
-  for (const int ending : kEndingSignals) {
-    if (ending == signal_number) return true;
-  }
-  // The real-time signals the C library leaves to programs end them too.
-  return signal_number >= SIGRTMIN && signal_number <= SIGRTMAX;
-}
 
 // Everything a handler reads, prepared while no signal handler can be running on it: the fields
 // are written only while `armed` is false, and `armed` is set last.
@@ -49,39 +36,22 @@ struct RestoreState {
   char resume_bytes[512]{};
   size_t resume_length = 0;
   int resize_write_fd = -1;
-  struct sigaction previous[NSIG] {};
   struct sigaction previous_winch {};
   struct sigaction previous_tstp {};
-  stack_t previous_stack{};
-  std::atomic<void (*)()> first_act{nullptr};
-  std::atomic<void (*)()> last_act{nullptr};
 };
 RestoreState g_restore;  // the process-wide state the handlers need (see the header)
 
-// A crash from running out of stack still finds room for the handler here.
-alignas(16) char g_signal_stack[64 * 1024];
-
 static_assert(std::atomic<bool>::is_always_lock_free, "handlers need lock-free flags");
-static_assert(std::atomic<void (*)()>::is_always_lock_free, "handlers need a lock-free pointer");
 
-void RestoreAndDie(int signal_number) {
-  if (void (*act)() = g_restore.first_act.load()) act();
-  if (g_restore.armed.exchange(false)) {
-    // The program's screen is being left: what the terminal has not read of it is no loss, and
-    // dropping it makes room for the way back.
-    tcflush(g_restore.output_fd, TCOFLUSH);
-    const int fd = g_restore.own_output_fd >= 0 ? g_restore.own_output_fd : g_restore.output_fd;
-    WriteWithin(fd, g_restore.bytes, g_restore.length, kRestoreWriteMs);
-    tcsetattr(g_restore.input_fd, TCSANOW, &g_restore.modes);
-  }
-  if (void (*act)() = g_restore.last_act.load()) act();
-  // The signal is blocked while this runs; with its default action back it ends the process as
-  // soon as the handler returns (a fault simply happens again).
-  struct sigaction default_action {};
-  default_action.sa_handler = SIG_DFL;
-  sigemptyset(&default_action.sa_mask);
-  sigaction(signal_number, &default_action, nullptr);
-  raise(signal_number);
+// The screen step of an ending.
+void RestoreOnEnding() {
+  if (!g_restore.armed.exchange(false)) return;
+  // The program's screen is being left: what the terminal has not read of it is no loss, and
+  // dropping it makes room for the way back.
+  tcflush(g_restore.output_fd, TCOFLUSH);
+  const int fd = g_restore.own_output_fd >= 0 ? g_restore.own_output_fd : g_restore.output_fd;
+  WriteWithin(fd, g_restore.bytes, g_restore.length, kRestoreWriteMs);
+  tcsetattr(g_restore.input_fd, TCSANOW, &g_restore.modes);
 }
 
 void NoteResize(int);
@@ -135,21 +105,7 @@ TerminalRestore::TerminalRestore() {
   resize_read_fd_ = fds[0];
   g_restore.resize_write_fd = fds[1];
 
-  stack_t stack{};
-  stack.ss_sp = g_signal_stack;
-  stack.ss_size = sizeof g_signal_stack;
-  sigaltstack(&stack, &g_restore.previous_stack);
-
-  struct sigaction action {};
-  // A second signal waits until the first has restored the terminal and kept the song.
-  sigfillset(&action.sa_mask);
-  action.sa_handler = RestoreAndDie;
-  action.sa_flags = SA_ONSTACK;
-  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-    if (EndsTheProgram(signal_number)) {
-      sigaction(signal_number, &action, &g_restore.previous[signal_number]);
-    }
-  }
+  OnEnding(EndingStep::kRestoreScreen, RestoreOnEnding);
   struct sigaction resize {};
   sigemptyset(&resize.sa_mask);
   resize.sa_handler = NoteResize;
@@ -164,14 +120,9 @@ TerminalRestore::TerminalRestore() {
 
 TerminalRestore::~TerminalRestore() {
   Disarm();
-  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-    if (EndsTheProgram(signal_number)) {
-      sigaction(signal_number, &g_restore.previous[signal_number], nullptr);
-    }
-  }
+  OnEnding(EndingStep::kRestoreScreen, nullptr);
   sigaction(SIGWINCH, &g_restore.previous_winch, nullptr);
   sigaction(SIGTSTP, &g_restore.previous_tstp, nullptr);
-  sigaltstack(&g_restore.previous_stack, nullptr);
   if (g_restore.own_output_fd >= 0) close(g_restore.own_output_fd);
   g_restore.own_output_fd = -1;
   close(resize_read_fd_);
@@ -210,11 +161,6 @@ void TerminalRestore::ArmResume(const termios& program_modes, std::string_view r
 void TerminalRestore::Disarm() {
   g_restore.armed = false;
   g_restore.resume_armed = false;
-}
-
-void SetActsOnSignal(void (*first)(), void (*last)()) {
-  g_restore.first_act = first;
-  g_restore.last_act = last;
 }
 
 bool TerminalRestore::TakeResize() {

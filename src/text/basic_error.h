@@ -1,20 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 // A failing operation throws its error number; the error trap in main() catches it.
 struct BasicError {
   int16_t number;
-};
-
-// Leaves the program from deep inside a command (the end keys, a break) with this exit status.
-// `last_words` are the lines the ending showed, repeated on standard error once the screen is
-// gone; only the user's own end keys leave none, and only they let an unsaved song go.
-struct ProgramEnd {
-  int status;
-  std::vector<std::string> last_words = {};
 };
 
 // The error numbers the program raises; ErrorMessage gives each one's text.

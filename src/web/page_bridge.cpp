@@ -26,8 +26,6 @@ EM_JS(void, lurutin_flash, (int ms), { Module.lurutinFlash(ms); });
 
 EM_JS(void, lurutin_title, (const char* utf8), { Module.lurutinTitle(UTF8ToString(utf8)); });
 
-EM_JS(void, lurutin_sync, (), { Module.lurutinSync(); });
-
 EM_ASYNC_JS(int, lurutin_open_audio, (int buffer_samples), {
   return await Module.lurutinOpenAudio(buffer_samples);
 });
@@ -71,10 +69,6 @@ void SetPageTitle(std::string_view cp437_title) {
   std::string utf8;
   for (const char byte : cp437_title) AppendUtf8(utf8, Cp437ToUnicode(static_cast<uint8_t>(byte)));
   lurutin_title(utf8.c_str());
-}
-
-void SyncStorageIfChanged() {
-  lurutin_sync();
 }
 
 int OpenPageAudio(int buffer_samples) {

@@ -17,8 +17,6 @@ void DrawCanvas(const uint8_t* rgba, int width, int height);
 // only timer while nothing else happens.
 void StartPageFlash(int ms);
 void SetPageTitle(std::string_view cp437_title);
-// Writes the browser storage's copy of the song folder, if a file changed since the last time.
-void SyncStorageIfChanged();
 // Starts the audio graph: its sample rate, or 0 when the browser can make no sound.
 int OpenPageAudio(int buffer_samples);
 // The graph plays samples handed to an AudioWorklet; otherwise a ScriptProcessorNode asks for them.

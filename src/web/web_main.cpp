@@ -2,7 +2,6 @@
 // the canvas terminal and the Web Audio output, started again from the menu after it ends.
 
 #include <emscripten.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,33 +11,30 @@
 #include <string_view>
 
 #include "app/command_line.h"
-#include "app/main_menu.h"
+#include "app/program_run.h"
 #include "app/song_argument.h"
 #include "app/song_export.h"
-#include "console/console.h"
-#include "editor/editor.h"
-#include "song/error_trap.h"
 #include "song/program.h"
-#include "song/random.h"
+#include "song/song_string.h"
+#include "songfile/file_kinds.h"
 #include "songfile/rescue_copy.h"
 #include "songfile/song_layouts.h"
-#include "songfile/song_rescue.h"
-#include "sound/music_player.h"
 #include "sound/tone_queue.h"
 #include "system/file_io.h"
+#include "textmode/console_font.h"
+#include "textmode/psf_font.h"
 #include "web/page_bridge.h"
 #include "web/page_keys.h"
+#include "web/song_store.h"
 #include "web/web_terminal.h"
 #include "web/web_tone_output.h"
-#include "window/console_font.h"
-#include "window/psf_font.h"
 
 namespace {
 
-// Where the browser's storage holds the songs, and where the page keeps the files it hands out.
+// Where the program finds the songs the page keeps, and where the page keeps the files it hands
+// out.
 constexpr char kSongFolder[] = "/songs";
 constexpr char kScratchSong[] = "/tmp/laulu.mus";
-constexpr char kNoSoundTitle[] = "Lurutin (ei \x84\x84nt\x84)";
 
 // What the exports below reach while the program runs; the page has one program at a time.
 const ConsoleFont* g_font = nullptr;
@@ -110,29 +106,6 @@ std::string BytesOfLatin1(const std::string& utf8) {
   return bytes;
 }
 
-// Writes a rescued song to the first free rescue name, never over a file, and says where.
-void WriteRescueFile(const std::string& bytes) {
-  for (int attempt = 0; attempt < kRescueNameCount; ++attempt) {
-    const std::string name = RescueFileName(attempt);
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd < 0) continue;
-    const bool written =
-        write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    close(fd);
-    if (!written) continue;
-    SyncStorageIfChanged();
-    lurutin_tell("rescued", name.c_str());
-    return;
-  }
-}
-
-// A song the page kept when the last visit ended unsaved.
-void RestoreRescuedSong() {
-  if (const std::optional<std::string> rescued = TakeFromPage("rescue")) {
-    WriteRescueFile(BytesOfLatin1(*rescued));
-  }
-}
-
 // The song the page was opened with: a file it put into storage, or the song of a shared link.
 std::optional<SongArgument> SongToOpen() {
   if (const std::optional<std::string> path = TakeFromPage("open")) {
@@ -143,39 +116,26 @@ std::optional<SongArgument> SongToOpen() {
   }
   if (const std::optional<std::string> linked = TakeFromPage("link")) {
     SongArgument song{BytesOfLatin1(*linked), "", ".mus"};
-    song_layout::PadToCells(song.song, 5);
+    song_layout::PadToCells(song.song, kCellWidth);
     return song;
   }
   return std::nullopt;
 }
 
-void EditSong(Program& program, const SongArgument& song) {
-  StartEditor(program);
-  program.SongString = song.song;
-  program.SongFileName = song.name;
-  program.FileKind = song.kind;
-  if (!song.name.empty()) {
-    MarkSongOnFile(program);
-  }
-  EditorLoop(program);
-}
-
 // Runs the program once, to its end, over the page's terminal and output.
-ProgramEnd RunOnce(WebTerminal& terminal, ToneQueue& queue, WebToneOutput& output,
-                   const std::optional<SongArgument>& song) {
-  Console console(terminal);
-  ErrorTrap trap(console);
-  MusicPlayer player(queue, output);
-  Random random;
-  Program program(console, player, random, trap);
-  g_program = &program;
-  const ProgramEnd ending =
-      song ? RunToEnd(program, [&song](Program& p) { EditSong(p, *song); }) : RunToEnd(program);
+void RunOnce(WebTerminal& terminal, ToneQueue& queue, WebToneOutput& output, PageSongStore& store,
+             const std::optional<SongArgument>& song) {
+  ProgramHost host;
   // An ending the user did not choose keeps the song, as the terminal program's rescue does.
-  if (!ending.last_words.empty() && SongNeedsKeeping(program))
-    WriteRescueFile(MusFileBytes(program));
-  g_program = nullptr;
-  return ending;
+  host.keep_song = [&store](const Program& program) {
+    if (SongNeedsKeeping(program)) KeepRescuedSong(store, MusFileBytes(program));
+  };
+  host.running = [&store](Program* program) {
+    g_program = program;
+    if (program != nullptr) program->store = &store;
+  };
+  host.without_sound = [&output] { return !output.HasSound(); };
+  RunProgramOn(terminal, queue, output, host, song);
 }
 
 }  // namespace
@@ -208,13 +168,14 @@ EMSCRIPTEN_KEEPALIVE void lurutin_audio_pump() {
 // lurutin_handed_out_size. Empty when no song is open.
 EMSCRIPTEN_KEEPALIVE const char* lurutin_song_bytes(const char* kind) {
   g_handed_out.clear();
-  if (g_program == nullptr) return g_handed_out.data();
+  // Before the editor there is no song; nor is an empty one anything to hand out.
+  if (g_program == nullptr || g_program->SongString.empty()) return g_handed_out.data();
   const std::string wanted = kind;
   if (wanted == "song") {
     g_handed_out = g_program->SongString;
     return g_handed_out.data();
   }
-  if (wanted == ".mus" || wanted == ".txt" || wanted == ".bas") {
+  if (SongFileKindOf(wanted) != nullptr) {
     g_handed_out = SongFileBytes(*g_program, wanted);
     return g_handed_out.data();
   }
@@ -261,13 +222,12 @@ int main() {
   WebToneOutput output(queue);
   g_terminal = &terminal;
   g_output = &output;
-  SetPageTitle(output.HasSound() ? "Lurutin" : kNoSoundTitle);
-  RestoreRescuedSong();
+  PageSongStore store;
+  RestoreRescuedSongs(store);
   std::optional<SongArgument> song = SongToOpen();
   for (;;) {
-    RunOnce(terminal, queue, output, song);
+    RunOnce(terminal, queue, output, store, song);
     song.reset();
-    SyncStorageIfChanged();
     lurutin_tell("ended", "");
     // The last screen stays until a key (or the page's button, which sends one).
     for (;;) {

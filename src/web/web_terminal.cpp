@@ -49,10 +49,12 @@ void WebTerminal::EndFlash() {
   if (drawn_) Draw();
 }
 
+void WebTerminal::SetTitle(std::string_view cp437_title) {
+  SetPageTitle(cp437_title);
+}
+
 InputEvent WebTerminal::ReadEvent(int timeout_ms) {
   const double deadline_ms = PageNowMs() + timeout_ms;
-  // A save may have changed the song folder: the browser's copy follows before the next wait.
-  if (timeout_ms != 0) SyncStorageIfChanged();
   for (;;) {
     if (!events_.empty()) {
       InputEvent event = std::move(events_.front());

@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "console/terminal.h"
+#include "textmode/console_font.h"
+#include "textmode/text_picture.h"
 #include "web/page_keys.h"
-#include "window/console_font.h"
-#include "window/text_picture.h"
 
 class WebTerminal final : public Terminal {
  public:
@@ -28,6 +28,8 @@ class WebTerminal final : public Terminal {
   // calls EndFlash.
   void Beep() override;
   void EndFlash();
+  // The page's title.
+  void SetTitle(std::string_view cp437_title) override;
 
   // From the page's key handler: queues what the key means; false when the program has no use
   // for it and the browser may act on it.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "window/text_picture.h"
+#include "textmode/text_picture.h"
 
 namespace {
 

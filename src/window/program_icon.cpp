@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "window/palette.h"
+#include "textmode/palette.h"
 #include "window/sdl_video_library.h"
 
 namespace {

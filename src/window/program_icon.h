@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "window/console_font.h"
+#include "textmode/console_font.h"
 
 struct SDL_Window;
 struct SdlVideoLibrary;

@@ -4,23 +4,23 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "system/ending_signals.h"
 #include "text/cp437.h"
-#include "window/blink.h"
-#include "window/console_font.h"
+#include "textmode/blink.h"
+#include "textmode/console_font.h"
+#include "textmode/text_picture.h"
 #include "window/display_loss.h"
 #include "window/fd_watcher.h"
 #include "window/key_map.h"
 #include "window/picture_scaler.h"
 #include "window/program_icon.h"
 #include "window/sdl_video_library.h"
-#include "window/text_picture.h"
 #include "window/x11_desktop.h"
 
 namespace {
@@ -97,7 +97,7 @@ class SdlVideo {
 }  // namespace
 
 struct SdlWindowTerminal::State {
-  State();
+  explicit State(const ConsoleFont& font);
   ~State();
   void Repaint(bool everything);
   void FitToWindow();
@@ -113,7 +113,7 @@ struct SdlWindowTerminal::State {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   }
 
-  ConsoleFont font = LoadConsoleFont();
+  const ConsoleFont font;
   SdlVideo video;
   const SdlVideoLibrary& sdl = video.sdl;
   SDL_Window* window = nullptr;
@@ -142,7 +142,7 @@ struct SdlWindowTerminal::State {
   std::optional<FdWatcher> watcher;  // last, so its thread ends first
 };
 
-SdlWindowTerminal::State::State() {
+SdlWindowTerminal::State::State(const ConsoleFont& font) : font(font) {
   SDL_Rect usable{0, 0, kPictureWidth, kPictureHeight * 6 / 5};
   if (sdl.GetDisplayUsableBounds(0, &usable) != 0) sdl.GetDisplayBounds(0, &usable);
   const WindowSize size = OpeningWindowSize(usable.w, usable.h);
@@ -261,12 +261,12 @@ void SdlWindowTerminal::State::Handle(const SDL_Event& event) {
   }
   switch (event.type) {
     case SDL_QUIT:
-      // Closing the window is the end a hung-up terminal brings.
-      std::raise(SIGHUP);
+      // Closing the window is the end a hung-up terminal brings, whatever hang-ups would do.
+      EndAs(SIGHUP);
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
-        std::raise(SIGHUP);
+        EndAs(SIGHUP);
       } else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         FitToWindow();
       } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
@@ -309,7 +309,8 @@ void SdlWindowTerminal::State::Handle(const SDL_Event& event) {
   }
 }
 
-SdlWindowTerminal::SdlWindowTerminal() : state_(std::make_unique<State>()) {}
+SdlWindowTerminal::SdlWindowTerminal(const ConsoleFont& font)
+    : state_(std::make_unique<State>(font)) {}
 
 SdlWindowTerminal::~SdlWindowTerminal() = default;
 

@@ -13,10 +13,12 @@
 #include <string_view>
 
 #include "console/terminal.h"
+#include "textmode/console_font.h"
 
 class SdlWindowTerminal final : public Terminal {
  public:
-  SdlWindowTerminal();  // throws std::runtime_error when no window opens or no font is found
+  // Draws in `font`; throws std::runtime_error when no window opens.
+  explicit SdlWindowTerminal(const ConsoleFont& font);
   ~SdlWindowTerminal() override;
   SdlWindowTerminal(const SdlWindowTerminal&) = delete;
   SdlWindowTerminal& operator=(const SdlWindowTerminal&) = delete;

@@ -46,7 +46,13 @@ TEST_F(CommandLineTest, HelpAndVersionNeedNoTerminalNorSound) {
 
   const PlainRun version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "lurutin 1.0.0\n");
+  // As GNU programs tell theirs: the name and version, the copyright, the licence, no warranty.
+  EXPECT_EQ(version.out,
+            "lurutin 1.0.0\n"
+            "Copyright (C) 2026 Lurutin developers\n"
+            "License MIT (Expat): <https://spdx.org/licenses/MIT.html>.\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n");
   EXPECT_EQ(version.err, "");
   EXPECT_FALSE(fs::exists(DiskAudioFile(directory)));
 }

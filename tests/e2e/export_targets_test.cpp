@@ -2,9 +2,12 @@
 // FIFO, a device, another file's mode and links), and a signal leaves no half file behind.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -13,13 +16,13 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../unit/songfile_test_files.h"
 #include "export_readers.h"
+#include "other_user_copy.h"
 #include "plain_run.h"
 
 namespace {
@@ -194,11 +197,18 @@ TEST_F(ExportTargets, ExistingOutputKeepsLinksAndMode) {
   }
 }
 
-// Runs the program as `user` (or as the test's user) in the test's directory, standard output
-// and error to nothing; waits for it when asked. Gives the pid.
+// How Start runs the program besides its arguments.
+struct StartAs {
+  // Another user's copy of the program, run as that user; the test's own user when null.
+  const OtherUserCopy* user = nullptr;
+  int ignored_signal = 0;  // ignored from the start, as nohup leaves SIGHUP; 0: none
+};
+
+// Runs the program in the test's directory, standard output and error to nothing, with no core
+// file left there. Gives the pid.
 pid_t Start(const fs::path& directory, const std::vector<std::string>& arguments,
-            std::optional<uid_t> user = std::nullopt) {
-  std::vector<std::string> texts{LURUTIN_BINARY};
+            const StartAs& as = {}) {
+  std::vector<std::string> texts{as.user ? as.user->Path().string() : LURUTIN_BINARY};
   texts.insert(texts.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (std::string& text : texts) argv.push_back(text.data());
@@ -210,7 +220,11 @@ pid_t Start(const fs::path& directory, const std::vector<std::string>& arguments
     dup2(null_fd, STDOUT_FILENO);
     dup2(null_fd, STDERR_FILENO);
     if (chdir(directory.c_str()) != 0) _exit(127);
-    if (user && (setgroups(0, nullptr) != 0 || setgid(*user) != 0 || setuid(*user) != 0)) {
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    if (as.ignored_signal != 0) signal(as.ignored_signal, SIG_IGN);
+    if (as.user && (setgroups(0, nullptr) != 0 || setgid(as.user->User()) != 0 ||
+                    setuid(as.user->User()) != 0)) {
       _exit(126);
     }
     execv(argv[0], argv.data());
@@ -229,6 +243,8 @@ int Status(pid_t pid) {
 // A file the user may write, in a directory the user may not: written in place.
 TEST_F(ExportTargets, WritableFileInReadOnlyDirectoryIsWrittenInPlace) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  const OtherUserCopy program(kNobody);
+  if (!program.Usable()) GTEST_SKIP() << program.Reason();
   const std::string expected = Reference("--wav");
   fs::create_directory(directory / "kansio");
   WriteBytes(directory / "kansio/laulu.wav", "old");
@@ -237,39 +253,59 @@ TEST_F(ExportTargets, WritableFileInReadOnlyDirectoryIsWrittenInPlace) {
   ASSERT_EQ(chmod((directory / "kansio").c_str(), 0555), 0);
   ASSERT_EQ(chmod(directory.c_str(), 0755), 0);
   ASSERT_EQ(chmod((directory / "laulu.mus").c_str(), 0644), 0);
-  EXPECT_EQ(Status(Start(directory, {"--wav", "kansio/laulu.wav", "laulu.mus"}, kNobody)), 0);
+  EXPECT_EQ(Status(Start(directory, {"--wav", "kansio/laulu.wav", "laulu.mus"}, {&program})), 0);
   EXPECT_TRUE(ReadBytes(directory / "kansio/laulu.wav") == expected);
   EXPECT_EQ(StatOf((directory / "kansio/laulu.wav").string()).st_mode & 07777, 0600u);
 }
 
-// Break, SIGTERM and SIGHUP while the samples are written: the old output stays and the
-// temporary file goes. The signal is sent when the temporary file appears; an export that is
-// already done by then ends whole instead, and the case is tried again.
+// The inotify `events` of the files in `directory`, from the watch's start.
+class DirectoryWatch {
+ public:
+  DirectoryWatch(const fs::path& directory, uint32_t events) : fd_(inotify_init1(IN_CLOEXEC)) {
+    EXPECT_GE(inotify_add_watch(fd_, directory.c_str(), events), 0);
+  }
+  ~DirectoryWatch() { close(fd_); }
+  DirectoryWatch(const DirectoryWatch&) = delete;
+  DirectoryWatch& operator=(const DirectoryWatch&) = delete;
+
+  // Blocks until an event names a file starting with `prefix`; false if the watch failed.
+  bool WaitFor(const std::string& prefix) {
+    alignas(inotify_event) char events[4096];
+    while (true) {
+      const ssize_t length = read(fd_, events, sizeof events);
+      if (length <= 0) return false;
+      for (ssize_t at = 0; at < length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        if (event->len > 0 && std::string(event->name).starts_with(prefix)) return true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+// Every ending signal while the samples are written, faults sent by kill among them: the old
+// output stays and the temporary file goes. The signal is sent when the temporary file appears;
+// an export that is already done by then ends whole instead, and the case is tried again.
 TEST_F(ExportTargets, EndingSignalLeavesTheOldOutputAndNoTemporaryFile) {
   std::string long_song = "T32  ";
   for (int i = 0; i < 100; ++i) long_song += "C1   ";
   WriteBytes(directory / "pitka.mus", long_song + "\r\n");
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGSEGV}) {
     SCOPED_TRACE(strsignal(signal_number));
     bool ended_by_signal = false;
     for (int attempt = 0; attempt < 5 && !ended_by_signal; ++attempt) {
       WriteBytes(directory / "laulu.wav", "old");
-      const int watch = inotify_init1(IN_CLOEXEC);
-      ASSERT_GE(inotify_add_watch(watch, directory.c_str(), IN_CREATE), 0);
-      const pid_t pid = Start(directory, {"--wav", "laulu.wav", "pitka.mus"});
-      alignas(inotify_event) char events[4096];
-      for (bool seen = false; !seen;) {
-        const ssize_t length = read(watch, events, sizeof events);
-        ASSERT_GT(length, 0);
-        for (ssize_t at = 0; at < length;) {
-          const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-          if (event->len > 0 && std::string(event->name).starts_with(".lurutin")) seen = true;
-          at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
+      int status = 0;
+      {
+        DirectoryWatch watch(directory, IN_CREATE);
+        const pid_t pid = Start(directory, {"--wav", "laulu.wav", "pitka.mus"});
+        ASSERT_TRUE(watch.WaitFor(".lurutin"));
+        kill(pid, signal_number);
+        status = Status(pid);
       }
-      kill(pid, signal_number);
-      close(watch);
-      const int status = Status(pid);
       ended_by_signal = status == 128 + signal_number;
       if (ended_by_signal) {
         EXPECT_EQ(ReadBytes(directory / "laulu.wav"), "old");
@@ -280,6 +316,77 @@ TEST_F(ExportTargets, EndingSignalLeavesTheOldOutputAndNoTemporaryFile) {
     }
     EXPECT_TRUE(ended_by_signal) << "every export was done before the signal came";
   }
+}
+
+// An output of two names is written in place; a signal sent while it is (a fault's among them)
+// waits until the export is whole, so both names show the whole new export, never a mix.
+TEST_F(ExportTargets, SignalDuringAnInPlaceExportLeavesItWhole) {
+  std::string song = "T32  ";
+  for (int i = 0; i < 20; ++i) song += "C1   ";
+  WriteBytes(directory / "pitka.mus", song + "\r\n");
+  const std::string expected = Reference("--wav", "pitka.mus");
+  for (const int signal_number : {SIGTERM, SIGSEGV, SIGBUS}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    WriteBytes(directory / "laulu.wav", std::string(1000, 'x'));
+    fs::create_hard_link(directory / "laulu.wav", directory / "toinen.wav");
+    int status = 0;
+    {
+      DirectoryWatch watch(directory, IN_MODIFY);
+      const pid_t pid = Start(directory, {"--wav", "laulu.wav", "pitka.mus"});
+      ASSERT_TRUE(watch.WaitFor("laulu.wav"));
+      kill(pid, signal_number);
+      status = Status(pid);
+    }
+    // Done before the signal came, or ended by it once whole.
+    EXPECT_TRUE(status == 0 || status == 128 + signal_number) << status;
+    EXPECT_TRUE(ReadBytes(directory / "laulu.wav") == expected) << "a mixed file";
+    EXPECT_TRUE(ReadBytes(directory / "toinen.wav") == expected) << "a mixed second name";
+    fs::remove(directory / "toinen.wav");
+    fs::remove(directory / "laulu.wav");
+  }
+}
+
+// Started with hang-ups ignored (nohup), the export lives through one and finishes.
+TEST_F(ExportTargets, IgnoredHangUpStaysIgnored) {
+  std::string long_song = "T32  ";
+  for (int i = 0; i < 20; ++i) long_song += "C1   ";
+  WriteBytes(directory / "pitka.mus", long_song + "\r\n");
+  const std::string expected = Reference("--wav", "pitka.mus");
+  int status = 0;
+  {
+    DirectoryWatch watch(directory, IN_CREATE);
+    const pid_t pid = Start(directory, {"--wav", "laulu.wav", "pitka.mus"},
+                            {.user = nullptr, .ignored_signal = SIGHUP});
+    ASSERT_TRUE(watch.WaitFor(".lurutin"));
+    kill(pid, SIGHUP);
+    status = Status(pid);
+  }
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(ReadBytes(directory / "laulu.wav") == expected);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"laulu.mus", "laulu.wav", "pitka.mus"}));
+}
+
+// Sound bytes would garble a terminal: refused before anything is written, as compressors do.
+TEST_F(ExportTargets, StandardOutputThatIsATerminalIsRefused) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string terminal = ptsname(master);
+  // Held open, so the program's leaving is no hang-up that makes the terminal readable.
+  const int held = open(terminal.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  for (const char* option : {"--wav", "--midi"}) {
+    SCOPED_TRACE(option);
+    const PlainRun run = RunPlain({option, "-", "laulu.mus"}, {directory, {}}, terminal);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "lurutin: will not write sound to a terminal; send it to a file or a pipe\n");
+    pollfd readable{master, POLLIN, 0};
+    EXPECT_EQ(poll(&readable, 1, 0), 0) << "bytes reached the terminal";
+  }
+  close(held);
+  close(master);
 }
 
 }  // namespace

@@ -211,6 +211,9 @@ TEST_F(Export, MidiNotesStartAndEndOnTheirTicks) {
 
 TEST_F(Export, RefusalsWriteNothing) {
   std::ofstream(directory / "vika.txt", std::ios::binary) << "T125 C4   X    \r\n";
+  // Bytes that would reset the terminal and hide what follows, if they reached it as they are.
+  std::ofstream(directory / "ohjaus.txt", std::ios::binary) << "T125 \x1b"
+                                                               "c   \x1b[8m \r\n";
   // Six steps up: backwards the pass must start in octave 7.
   std::ofstream(directory / "ylos.txt", std::ios::binary)
       << "T125 >    >    >    >    >    >    \r\n";
@@ -225,6 +228,12 @@ TEST_F(Export, RefusalsWriteNothing) {
       // Backwards it starts one octave above the top.
       {{"--reverse", "--wav", "o.wav", "ylos.txt"},
        "lurutin: ylos.txt: the pass's opening \"O 7\": Illegal function call (error 5)\n"},
+      {{"--wav", "o.wav", "ohjaus.txt"},
+       "lurutin: ohjaus.txt: cell 2 \"\\033c   \": Illegal function call (error 5)\n"},
+      {{"--play", "ohjaus.txt"},
+       "lurutin: ohjaus.txt: cell 2 \"\\033c   \": Illegal function call (error 5)\n"},
+      {{"--midi", "o.mid", "\x1b[8mpiilo.mus"},
+       "lurutin: \\033[8mpiilo.mus: File not found (error 53)\n"},
       {{"--wav", "puuttuu/o.wav", "laulu.mus"},
        "lurutin: puuttuu/o.wav: cannot create: No such file or directory\n"},
   };

@@ -1,12 +1,14 @@
-// A song rewritten in place (it has a second name) and a SIGTERM while the new bytes wait to be
-// flushed: the program ends by the signal once the file holds the whole new song, never a mix of
-// the new song and the old one's tail. The flush is held back by strace for a while, so the
-// signal comes while the file is half-done.
+// A song rewritten in place (it has a second name) and a signal sent while the new bytes wait to
+// be flushed: the program ends by the signal once the file holds the whole new song, never a mix
+// of the new song and the old one's tail, and the song is saved, so nothing is rescued. The flush
+// is held back by strace for a while, so the signal comes while the file is half-done. A fault's
+// signal sent by another process is a request like SIGTERM, and waits the same way.
 
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,8 +32,11 @@ pid_t TracedProgram(pid_t tracer) {
   return child;
 }
 
-TEST(InPlaceSave, SignalWhileTheFlushIsHeldEndsWithTheWholeNewSong) {
+class InPlaceSave : public ::testing::TestWithParam<int> {};
+
+TEST_P(InPlaceSave, SignalWhileTheFlushIsHeldEndsWithTheWholeNewSong) {
   if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "no strace to hold the flush";
+  const int signal_number = GetParam();
   SessionOptions options;
   options.program = kStrace;
   options.arguments = {"-qq",
@@ -66,13 +71,19 @@ TEST(InPlaceSave, SignalWhileTheFlushIsHeldEndsWithTheWholeNewSong) {
                                 "the new song's first bytes"));
   const pid_t program = TracedProgram(session.Pid());
   ASSERT_GT(program, 0);
-  ASSERT_EQ(kill(program, SIGTERM), 0);
+  ASSERT_EQ(kill(program, signal_number), 0);
 
-  EXPECT_EQ(session.WaitForExit(std::chrono::seconds(60)), ExitStatus::Signal(SIGTERM));
+  EXPECT_EQ(session.WaitForExit(std::chrono::seconds(60)), ExitStatus::Signal(signal_number));
   EXPECT_EQ(ReadBytes(song), kNewSong);
   EXPECT_EQ(ReadBytes(link), kNewSong);
   EXPECT_EQ(fs::hard_link_count(song), 2u);
-  EXPECT_EQ(ReadBytes(session.WorkingDirectory() / "pelastus.mus"), kNewSong);
+  EXPECT_FALSE(fs::exists(session.WorkingDirectory() / "pelastus.mus"))
+      << "a song saved whole was rescued as unsaved";
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, InPlaceSave, ::testing::Values(SIGTERM, SIGSEGV, SIGBUS),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "../unit/songfile_test_files.h"
 #include "captured_sound.h"
 #include "plain_run.h"
+#include "sanitized.h"
 #include "terminal_session.h"
 
 namespace {
@@ -48,6 +50,32 @@ SessionOptions PlayOptions(const std::string& song) {
   options.arguments = {"--play", song};
   options.audio_driver = "disk";
   return options;
+}
+
+// Too few descriptors to open the sound device and its start-up's pipe: one line and status 1,
+// never an abort. The limits run from below what the loader needs to enough to play.
+TEST(PlayOnce, FewDescriptorsGiveOneLine) {
+  if (kSanitizedProgram) GTEST_SKIP() << "the sanitizers need descriptors of their own";
+  ScratchDirectory scratch;
+  WriteBytes("laulu.mus", "T125 C4   \r\n");
+  bool too_few_seen = false;
+  for (int limit = 4; limit <= 16; ++limit) {
+    SCOPED_TRACE("ulimit -n " + std::to_string(limit));
+    PlainRunOptions options{scratch.Path(), {}};
+    options.descriptor_limit = limit;
+    const PlainRun run = RunPlain({"--play", "laulu.mus"}, options);
+    if (run.status == 0) continue;
+    // Fewer than the loader needs for the program's libraries: the program never ran.
+    if (run.status == 127 &&
+        run.err.find("error while loading shared libraries") != std::string::npos) {
+      continue;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.starts_with("lurutin: ")) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    too_few_seen = too_few_seen || run.err.starts_with("lurutin: too few file descriptors");
+  }
+  EXPECT_TRUE(too_few_seen) << "no limit was too few for the start-up";
 }
 
 TEST(PlayOnce, OnATerminalTheLineIsRewrittenInPlace) {

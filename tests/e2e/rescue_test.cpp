@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../unit/songfile_test_files.h"
+#include "other_user_copy.h"
+#include "sanitized.h"
 #include "terminal_session.h"
 
 namespace {
@@ -325,14 +328,20 @@ TEST(Rescue, AChangeAfterASaveIsKeptAgain) {
 
 TEST(Rescue, GoesHomeWhenTheCurrentDirectoryTakesNoFile) {
   // The program runs as a user who may not write where it was started.
+  std::optional<OtherUserCopy> program;
+  if (geteuid() == 0) {
+    program.emplace(kNobody);
+    if (!program->Usable()) GTEST_SKIP() << program->Reason();
+  }
   const fs::path home = fs::temp_directory_path() / ("lurutin-home-" + std::to_string(getpid()));
   fs::create_directory(home);
   fs::permissions(home, fs::perms::all);
   SessionOptions options;
   options.environment = {{"HOME", home.string()}};
-  if (geteuid() == 0) {
+  if (program) {
     options.program = "/usr/bin/setpriv";
-    options.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", LURUTIN_BINARY};
+    options.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                         program->Path().string()};
   }
   {
     TerminalSession session(options);
@@ -350,6 +359,73 @@ TEST(Rescue, GoesHomeWhenTheCurrentDirectoryTakesNoFile) {
     EXPECT_TRUE(FileNames(session.WorkingDirectory()).empty());
   }
   fs::remove_all(home);
+}
+
+// Started with hang-ups ignored (nohup), the program lives through one; other endings still keep
+// the song.
+TEST(Rescue, HangUpIgnoredFromTheStartStaysIgnored) {
+  SessionOptions options;
+  options.program = "/bin/sh";
+  options.arguments = {"-c", "trap '' HUP && exec \"$0\"", LURUTIN_BINARY};
+  TerminalSession session(options);
+  MakeSong(session);
+  session.SendSignal(SIGHUP);
+  session.SendKeys("d");
+  ASSERT_TRUE(session.WaitForRow(1, kSongRow + "   D4"));
+  session.SendSignal(SIGTERM);
+  EXPECT_EQ(session.WaitForExit(), ExitStatus::Signal(SIGTERM));
+  EXPECT_TRUE(session.TerminalRestored());
+  EXPECT_EQ(ReadBytes(session.WorkingDirectory() / "pelastus.mus"),
+            "T125 >    <    C4   D4   \r\n");
+}
+
+// However few descriptors the program may have, it either refuses to start with one line and
+// status 1, or runs and keeps the song: a save that finds no descriptor fails (error 67), and
+// the rescue still gets its file. The limits run from too few to start to enough to run.
+TEST(Rescue, FewDescriptorsRefuseTheStartOrStillKeepTheSong) {
+  if (kSanitizedProgram) GTEST_SKIP() << "the sanitizers need descriptors of their own";
+  const std::string refusal = "lurutin: too few file descriptors to start";
+  bool refused_once = false;
+  bool ran_once = false;
+  for (int limit = 8; limit <= 20 && !ran_once; ++limit) {
+    SCOPED_TRACE("ulimit -n " + std::to_string(limit));
+    SessionOptions options;
+    options.program = "/bin/sh";
+    options.arguments = {"-c", "ulimit -n " + std::to_string(limit) + " && exec \"$0\"",
+                         LURUTIN_BINARY};
+    TerminalSession session(options);
+    ASSERT_TRUE(session.WaitUntil(
+        [&] {
+          return session.Dump().find(refusal) != std::string::npos ||
+                 session.Dump().find("*** LURUTIN ***") != std::string::npos;
+        },
+        "a refusal or the menu"));
+    if (session.Dump().find(refusal) != std::string::npos) {
+      refused_once = true;
+      EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(1));
+      EXPECT_TRUE(session.TerminalRestored());
+      EXPECT_TRUE(MainScreenLines(session).at(0).starts_with(refusal + " (ulimit -n " +
+                                                             std::to_string(limit) + "): "));
+      continue;
+    }
+    ran_once = true;
+    MakeSong(session);
+    session.SendKeys("2");
+    ASSERT_TRUE(session.WaitForRow(1, "Anna tiedoston nimi:"));
+    session.SendKeys("uusi\r");
+    ASSERT_TRUE(session.WaitForRow(4, "3) .txt"));
+    session.SendKeys("1");
+    ASSERT_TRUE(WaitForAnywhere(session, "VIRHE numero 67! Ohjelma lopetetaan"));
+    session.SendKeys("x");
+    EXPECT_EQ(session.WaitForExit(), ExitStatus::Code(0));
+    EXPECT_TRUE(session.TerminalRestored());
+    EXPECT_EQ(ReadBytes(session.WorkingDirectory() / "pelastus.mus"), kSongFile);
+    const std::vector<std::string> lines = MainScreenLines(session);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], kKeptLine + "pelastus.mus");
+  }
+  EXPECT_TRUE(refused_once) << "no limit was too few to start";
+  EXPECT_TRUE(ran_once) << "no limit let the program run";
 }
 
 }  // namespace

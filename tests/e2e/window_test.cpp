@@ -18,7 +18,7 @@
 #include "page_texts.h"
 #include "plain_run.h"
 #include "terminal_session.h"
-#include "window/console_font.h"
+#include "textmode/console_font.h"
 #include "window/program_icon.h"
 #include "window_session.h"
 
@@ -612,6 +612,31 @@ TEST(Window, ResizeDuringALongNoteIsDrawnAtOnce) {
       "the song drawn at 1500 x 960", Timeout{3000}));
   window.Keys({"Escape"});
   EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(0)) << window.Output();
+}
+
+// A song that cannot be opened, started as from a file manager: the window shows the reason
+// until a key, which ends the program as a failure; standard error has the same line.
+TEST(Window, SongThatCannotBeOpenedShowsTheReasonUntilAKey) {
+  SKIP_WITHOUT_X_TOOLS();
+  struct Case {
+    const char* song;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"missing.mus", "missing.mus: File not found (error 53)"},
+      {"laulu.wav", "laulu.wav: not a song file (the name must end in .mus, .txt or .bas)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.song);
+    WindowOptions options;
+    options.arguments = {"--window", c.song};
+    WindowSession window(options);
+    ASSERT_TRUE(window.WaitForScreen({c.reason, "", "Paina mit\x84 tahansa n\x84pp\x84int\x84"}));
+    EXPECT_TRUE(window.Running()) << "ended before a key";
+    window.Keys({"space"});
+    EXPECT_EQ(window.WaitForExit(), ExitStatus::Code(1)) << window.Output();
+    EXPECT_EQ(window.Output(), "lurutin: " + std::string(c.reason) + "\n");
+  }
 }
 
 // Without a display the program's own line is the only one: none from the libraries SDL tries.

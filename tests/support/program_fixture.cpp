@@ -1,5 +1,6 @@
 #include "program_fixture.h"
 
+#include "console/program_end.h"
 #include "text/basic_error.h"
 
 void RecordingPlayer::PlayMusicString(std::string_view text) {

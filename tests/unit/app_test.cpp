@@ -7,6 +7,7 @@
 
 #include "app/main_menu.h"
 #include "console/console.h"
+#include "console/program_end.h"
 #include "page_texts.h"
 #include "program_fixture.h"
 #include "scripted_terminal.h"

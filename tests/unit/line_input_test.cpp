@@ -5,8 +5,8 @@
 
 #include "console/console.h"
 #include "console/line_input_edit.h"
+#include "console/program_end.h"
 #include "scripted_terminal.h"
-#include "text/basic_error.h"
 
 namespace {
 

@@ -4,22 +4,39 @@
 #include "songfile/song_rescue.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "editor/editor.h"
 #include "program_fixture.h"
+#include "sanitized.h"
 #include "song/song_string.h"
 #include "songfile/file_name_rules.h"
 #include "songfile/rescue_copy.h"
 #include "songfile/song_layouts.h"
 #include "songfile/text_file.h"
 #include "songfile_test_files.h"
+
+// The rescue's flush passes through here, so a test can fail it as a faulty disk would.
+std::atomic<bool> g_fail_flush{false};
+
+extern "C" int fsync(int fd) {
+  if (g_fail_flush) {
+    errno = EIO;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_fsync, fd));
+}
 
 namespace {
 
@@ -108,6 +125,82 @@ TEST(SongRescue, SaysSoWhenNoDirectoryTakesTheFile) {
   SongRescue::Report(report.fds[1]);
   EXPECT_EQ(report.Said(),
             "lurutin: the song had not been saved, and no file could be made to keep it\n");
+}
+
+// A flush that fails may still leave the song on the disk once the cache is written; without the
+// file it surely would not be: kept, and said so.
+TEST(SongRescue, KeptWhenTheFlushFails) {
+  ScratchDirectory directory;
+  ReportPipe report;
+  SongRescue rescue({"."}, report.fds[1]);
+  rescue.Keep("T125 C4   \r\n");
+  g_fail_flush = true;
+  const bool written = SongRescue::Write();
+  g_fail_flush = false;
+  EXPECT_TRUE(written);
+  EXPECT_EQ(ReadBytes("pelastus.mus"), "T125 C4   \r\n");
+  SongRescue::Report(report.fds[1]);
+  EXPECT_EQ(
+      report.Said(),
+      "lurutin: the song had not been saved; it is kept in pelastus.mus, but the disk may not "
+      "have it\n");
+}
+
+// Every descriptor the process may open, taken for the life of the object (the limit lowered
+// for the while, so that taking them is quick).
+class AllDescriptorsTaken {
+ public:
+  AllDescriptorsTaken() {
+    getrlimit(RLIMIT_NOFILE, &old_limit_);
+    rlimit low = old_limit_;
+    low.rlim_cur = std::min<rlim_t>(old_limit_.rlim_cur, 256);
+    setrlimit(RLIMIT_NOFILE, &low);
+    for (int fd; (fd = dup(STDIN_FILENO)) >= 0;) taken_.push_back(fd);
+  }
+  ~AllDescriptorsTaken() {
+    for (const int fd : taken_) close(fd);
+    setrlimit(RLIMIT_NOFILE, &old_limit_);
+  }
+  AllDescriptorsTaken(const AllDescriptorsTaken&) = delete;
+  AllDescriptorsTaken& operator=(const AllDescriptorsTaken&) = delete;
+
+ private:
+  rlimit old_limit_{};
+  std::vector<int> taken_;
+};
+
+// The descriptor the rescue holds from the start is its file's once every other one is taken.
+TEST(SongRescue, DescriptorHeldFromTheStartOutlastsEveryLimit) {
+  ScratchDirectory directory;
+  ReportPipe report;
+  SongRescue rescue({"."}, report.fds[1]);
+  rescue.Keep("T125 C4   \r\n");
+  bool written = false;
+  {
+    const AllDescriptorsTaken taken;
+    written = SongRescue::Write();
+  }
+  EXPECT_TRUE(written);
+  EXPECT_EQ(ReadBytes("pelastus.mus"), "T125 C4   \r\n");
+}
+
+// With no descriptor to hold at the start the rescue says so at once, before there is a song to
+// lose, and leaves nothing behind: a rescue can start again.
+TEST(SongRescue, NoDescriptorToHoldRefusesTheStart) {
+  if (kSanitizedProgram) GTEST_SKIP() << "the sanitizers need descriptors of their own";
+  ScratchDirectory directory;
+  ReportPipe report;
+  int error = 0;
+  {
+    const AllDescriptorsTaken taken;
+    try {
+      SongRescue rescue({"."}, report.fds[1]);
+    } catch (const std::system_error& failure) {
+      error = failure.code().value();
+    }
+  }
+  EXPECT_EQ(error, EMFILE);
+  EXPECT_NO_THROW(SongRescue({"."}, report.fds[1]));
 }
 
 TEST(SongRescue, NothingKeptNothingWrittenNothingSaid) {

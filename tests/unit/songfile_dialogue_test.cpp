@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,11 +10,14 @@
 #include "song/error_trap.h"
 #include "song/program.h"
 #include "song/random.h"
+#include "songfile/rescue_copy.h"
 #include "songfile/song_files.h"
+#include "songfile/song_store.h"
 #include "songfile_test_files.h"
 #include "sound/music_player.h"
 #include "sound/tone_output.h"
 #include "sound/tone_queue.h"
+#include "text/basic_error.h"
 
 namespace {
 
@@ -220,6 +224,61 @@ TEST_F(SongFileDialogue, EverySongOpensAsSaved) {
     console_.PollKey();
     EXPECT_EQ(program_.SongString, song) << key;
   }
+}
+
+// A store that records what the file held when it was asked to keep it, and may refuse.
+class RecordingStore final : public SongStore {
+ public:
+  void Refresh() override {
+    ++refreshes;
+    if (on_refresh) on_refresh();
+  }
+  void Keep(const std::string& host_path) override {
+    kept.emplace_back(host_path, ReadBytes(host_path));
+    if (refusal != 0) RaiseError(refusal);
+  }
+  int refreshes = 0;
+  std::function<void()> on_refresh;
+  std::vector<std::pair<std::string, std::string>> kept;
+  int16_t refusal = 0;
+};
+
+TEST_F(SongFileDialogue, SaveIsConfirmedOnlyOnceTheStoreHoldsTheWrittenFile) {
+  RecordingStore store;
+  program_.store = &store;
+  program_.SongString = "T125 C4   ";
+  EXPECT_EQ(Run(SaveSong, "laulu<enter>1<wait> "), 0);
+  // The store is handed the file's name, after the close: the whole file is there.
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"laulu.mus", "T125 C4   \r\n"}};
+  EXPECT_EQ(store.kept, expected);
+  EXPECT_EQ(terminal_.RowText(6), "Kappale tallennettu tiedostoon laulu.mus");
+  EXPECT_FALSE(SongNeedsKeeping(program_));
+}
+
+TEST_F(SongFileDialogue, StoreRefusingASaveEndsTheCommandUnconfirmedAndTheSongUnsaved) {
+  RecordingStore store;
+  store.refusal = kDiskFull;
+  program_.store = &store;
+  program_.SongString = "T125 C4   ";
+  EXPECT_EQ(Run(SaveSong, "laulu<enter>1"), kDiskFull);
+  EXPECT_EQ(store.kept.size(), 1u);
+  for (int row = 1; row <= 10; ++row)
+    EXPECT_EQ(terminal_.RowText(row).find("tallennettu"), std::string::npos);
+  EXPECT_TRUE(SongNeedsKeeping(program_));
+}
+
+TEST_F(SongFileDialogue, OpenLooksInTheStoreBeforeLookingForTheFile) {
+  RecordingStore store;
+  // Another tab stored it after this one started: it is there only after the refresh.
+  store.on_refresh = [] { WriteBytes("muualla.mus", "T125 E4   \r\n"); };
+  program_.store = &store;
+  EXPECT_EQ(Run(OpenSong, "muualla<enter>1<wait> "), 0);
+  EXPECT_EQ(store.refreshes, 1);
+  EXPECT_EQ(program_.SongString, "T125 E4   ");
+  // An empty answer looks for nothing.
+  EXPECT_EQ(Run(OpenSong, "<enter>"), 0);
+  EXPECT_EQ(store.refreshes, 1);
 }
 
 }  // namespace

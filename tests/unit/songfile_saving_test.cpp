@@ -1,6 +1,7 @@
 // The two ways a song is saved over an old file: a new file renamed over it where that keeps all
 // the old file had, the old file rewritten in place otherwise; and the new file of a save.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -18,15 +19,25 @@
 
 #include "songfile/text_file.h"
 #include "songfile_test_files.h"
-#include "system/file_signals.h"
+#include "system/ending_signals.h"
+#include "system/temporary_file.h"
 
-// The saves' flushes and cuts pass through here, so a test can act at the very moment one of
-// them is made: send a signal, or fail it as a faulty disk would.
-enum class Meddle { kNothing, kSignalAtFlush, kSignalAtCut, kFailFlush };
+// The saves' flushes, cuts and reservations pass through here, so a test can act at the very
+// moment one of them is made: send a signal, or fail it as a faulty disk or a file system
+// without reservations would.
+enum class Meddle {
+  kNothing,
+  kSignalAtFlush,
+  kSignalAtCut,
+  kSignalAtCreate,
+  kFailFlush,
+  kNoReservations
+};
 std::atomic<Meddle> g_meddle{Meddle::kNothing};
+std::atomic<int> g_meddle_signal{SIGTERM};
 
 extern "C" int fsync(int fd) {
-  if (g_meddle == Meddle::kSignalAtFlush) raise(SIGTERM);
+  if (g_meddle == Meddle::kSignalAtFlush) raise(g_meddle_signal);
   if (g_meddle == Meddle::kFailFlush) {
     errno = EIO;
     return -1;
@@ -35,8 +46,25 @@ extern "C" int fsync(int fd) {
 }
 
 extern "C" int ftruncate(int fd, off_t length) {
-  if (g_meddle == Meddle::kSignalAtCut) raise(SIGTERM);
+  if (g_meddle == Meddle::kSignalAtCut) raise(g_meddle_signal);
   return static_cast<int>(syscall(SYS_ftruncate, fd, length));
+}
+
+// The new file of a save is made here; the C library's own call does it.
+extern "C" int mkostemps(char* name_pattern, int suffix_length, int flags) {
+  using Real = int (*)(char*, int, int);
+  static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "mkostemps"));
+  const int fd = real(name_pattern, suffix_length, flags);
+  if (g_meddle == Meddle::kSignalAtCreate) raise(g_meddle_signal);
+  return fd;
+}
+
+extern "C" int fallocate(int fd, int mode, off_t offset, off_t length) {
+  if (g_meddle == Meddle::kNoReservations) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return static_cast<int>(syscall(SYS_fallocate, fd, mode, offset, length));
 }
 
 namespace {
@@ -211,12 +239,13 @@ TEST_F(FullDisk, LongerSongFailsAndKeepsTheOldOne) {
     EXPECT_EQ(ReadBytes(name), kOldSong);
   }
   EXPECT_EQ(ReadBytes("pieni/linkki.mus"), kOldSong);
+  // A file that could not be put back is refused before the room is looked for.
   EXPECT_EQ(ErrorAsUnprivileged([] {
               TextFileWriter file("pieni/vieras.mus");
               for (int i = 0; i < 3; ++i) file.WriteLine(std::string(32000, 'C'));
               file.Close();
             }),
-            61);
+            75);
   EXPECT_EQ(ReadBytes("pieni/vieras.mus"), kOldSong);
   EXPECT_TRUE(TemporaryNames("pieni").empty());
 }
@@ -312,6 +341,33 @@ TEST(TemporaryFiles, SignalDuringASaveRemovesTheNewFile) {
   EXPECT_EQ(directory.EntryCount(), 1);
 }
 
+// A signal the moment the new file is made, a fault's sent by another process among them, finds
+// the file's name ready to remove: nothing is left beside the old song.
+TEST(TemporaryFiles, SignalAsTheNewFileIsMadeLeavesNothing) {
+  for (const int signal_number : {SIGTERM, SIGSEGV}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    ScratchDirectory directory;
+    WriteBytes("laulu.mus", kOldSong);
+    const pid_t child = fork();
+    if (child == 0) {
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      InstallEndingSignals();
+      OnEnding(EndingStep::kRemoveTemporary, RemovePendingTemporaryFile);
+      g_meddle = Meddle::kSignalAtCreate;
+      g_meddle_signal = signal_number;
+      TextFileWriter file("laulu.mus");
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the signal was lost";
+    EXPECT_EQ(WTERMSIG(status), signal_number);
+    EXPECT_EQ(ReadBytes("laulu.mus"), kOldSong);
+    EXPECT_EQ(directory.EntryCount(), 1);
+  }
+}
+
 // Once the file is in place, or removed, the hook removes nothing, even a file that took the
 // new file's name since.
 TEST(TemporaryFiles, HookRemovesNothingAfterTheSave) {
@@ -341,7 +397,7 @@ TEST(FileSizeLimit, SaveFailsWithDiskFull) {
   for (const char* name : {"oma.mus", "laulu.mus"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ErrorInChild([&] {
-                IgnoreFileSizeSignal();
+                InstallEndingSignals();
                 const rlimit limit{4096, 4096};
                 setrlimit(RLIMIT_FSIZE, &limit);
                 Save(name, "T125 A4   ");  // within the limit
@@ -357,25 +413,33 @@ TEST(FileSizeLimit, SaveFailsWithDiskFull) {
 }
 
 // A signal while a song is rewritten in place waits until the file holds the whole new song; the
-// program then ends by it as usual. The new song is shorter, so a mix would show the old tail.
+// program then ends by it as usual. The new song is shorter, so a mix would show the old tail. A
+// fault's signal sent, not caused, waits the same way.
 TEST(InPlaceRewrite, SignalEndsTheProgramWithTheWholeNewSong) {
   const std::string old_song = kOldSong + std::string(200, 'x');
-  for (const Meddle moment : {Meddle::kSignalAtFlush, Meddle::kSignalAtCut}) {
-    SCOPED_TRACE(moment == Meddle::kSignalAtFlush ? "at the flush" : "at the cut");
+  for (const auto& [moment, signal_number] :
+       {std::pair{Meddle::kSignalAtFlush, SIGTERM}, std::pair{Meddle::kSignalAtCut, SIGTERM},
+        std::pair{Meddle::kSignalAtFlush, SIGSEGV}, std::pair{Meddle::kSignalAtCut, SIGBUS}}) {
+    SCOPED_TRACE(std::string(moment == Meddle::kSignalAtFlush ? "at the flush, " : "at the cut, ") +
+                 strsignal(signal_number));
     ScratchDirectory directory;
     WriteBytes("laulu.mus", old_song);
     fs::create_hard_link("laulu.mus", "linkki.mus");
     const pid_t child = fork();
     if (child == 0) {
-      RemovePendingTemporaryFileOnEndingSignals();
+      InstallEndingSignals();
+      OnEnding(EndingStep::kRemoveTemporary, RemovePendingTemporaryFile);
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
       g_meddle = moment;
+      g_meddle_signal = signal_number;
       Save("laulu.mus", "T125 C4   ");
       _exit(0);
     }
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the signal was lost";
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(WTERMSIG(status), signal_number);
     EXPECT_EQ(ReadBytes("laulu.mus"), "T125 C4   \r\n");
     EXPECT_EQ(ReadBytes("linkki.mus"), "T125 C4   \r\n");
     EXPECT_EQ(directory.EntryCount(), 2);
@@ -414,6 +478,31 @@ TEST(InPlaceRewrite, FailedFlushLeavesTheOldSongWhole) {
     EXPECT_EQ(ReadBytes("laulu.mus"), old_song);
     EXPECT_EQ(ReadBytes("linkki.mus"), old_song);
     EXPECT_EQ(directory.EntryCount(), 2);
+  }
+}
+
+// A file that cannot be read back is refused before anything changes it, the reservation of the
+// room for a longer song included, also where the room is made by writing zeros.
+TEST(InPlaceRewrite, WriteOnlyFileIsRefusedByteForByteUnchanged) {
+  const std::string old_song = "T125 \r\n";
+  for (const Meddle meddle : {Meddle::kNothing, Meddle::kNoReservations}) {
+    SCOPED_TRACE(meddle == Meddle::kNothing ? "room reserved" : "no reservations");
+    ScratchDirectory directory;
+    chmod(directory.Path().c_str(), 0755);
+    WriteBytes("laulu.mus", old_song);
+    fs::create_hard_link("laulu.mus", "linkki.mus");
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown("laulu.mus", kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(chmod("laulu.mus", 0200), 0);
+    EXPECT_EQ(ErrorAsUnprivileged([meddle] {
+                g_meddle = meddle;
+                Save("laulu.mus", "T125 C4   D4   E4   F4   G4   A4   ");
+              }),
+              75);
+    chmod("laulu.mus", 0600);
+    EXPECT_EQ(ReadBytes("laulu.mus"), old_song);
+    EXPECT_EQ(ReadBytes("linkki.mus"), old_song);
   }
 }
 

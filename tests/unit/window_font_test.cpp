@@ -4,9 +4,9 @@
 #include <string>
 
 #include "text/cp437.h"
-#include "window/console_font.h"
-#include "window/gzip_file.h"
-#include "window/psf_font.h"
+#include "textmode/console_font.h"
+#include "textmode/gzip_file.h"
+#include "textmode/psf_font.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "window/console_font.h"
-#include "window/palette.h"
+#include "textmode/console_font.h"
+#include "textmode/palette.h"
 #include "window/program_icon.h"
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "window/blink.h"
-#include "window/console_font.h"
-#include "window/palette.h"
+#include "textmode/blink.h"
+#include "textmode/console_font.h"
+#include "textmode/palette.h"
+#include "textmode/text_picture.h"
 #include "window/picture_scaler.h"
-#include "window/text_picture.h"
 
 namespace {
 

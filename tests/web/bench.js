@@ -1,13 +1,15 @@
 // The page's figures, each against a baseline measured in the same headless Chromium run:
-// load to the first drawn menu, key to frame, idle CPU, the page's size, and the samples of a
-// 600-cell pass against lurutin --wav.
+// load to the first drawn menu, key to frame, idle CPU, the page's size, the samples of a
+// 600-cell pass against lurutin --wav, and a save's kind key to its confirmation against the
+// terminal program's.
 "use strict";
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const zlib = require("zlib");
 const { launch, openPage, waitForScreen, shows, type, kPage, kPageUrl } = require("./browser");
-const { nativeExport } = require("./native");
+const { spawn } = require("child_process");
+const { nativeExport, kBinary } = require("./native");
 const { wavSamples } = require("./wav");
 const { soundRows } = require("./sound_bench");
 
@@ -77,6 +79,60 @@ async function busySeconds(page, seconds) {
   return (await task()) - before;
 }
 
+const kSaves = 40;
+
+// The terminal program on a pseudo-terminal of 80 x 50 (util-linux's script), in `folder`:
+// milliseconds from the kind key of a save to the confirmation on its output.
+async function terminalSaveMs(folder) {
+  const quoted = "'" + kBinary.replace(/'/g, "'\\''") + "'";
+  const child = spawn("script", ["-qfec", "stty rows 50 cols 80; exec " + quoted + " --terminal", "/dev/null"],
+                      { cwd: folder, env: { PATH: process.env.PATH, TERM: "xterm", HOME: folder, LANG: "C.UTF-8" } });
+  let output = "";
+  let waiting = null;
+  const check = () => { if (waiting && output.indexOf(waiting.text, waiting.from) >= 0) { waiting.resolve(); waiting = null; } };
+  child.stdout.on("data", (data) => { output += data.toString("latin1"); check(); });
+  const sendAndWait = (keys, text) => new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error("the terminal program never showed " + text)), 20000);
+    waiting = { text, from: output.length, resolve: () => { clearTimeout(timer); resolve(); } };
+    child.stdin.write(keys);
+  });
+  try {
+    await new Promise((resolve) => { waiting = { text: "Lopeta", from: 0, resolve }; check(); });
+    await sendAndWait("1", "nuottia");
+    const times = [];
+    for (let i = 0; i < kSaves; ++i) {
+      await sendAndWait("2", "nimi");
+      await sendAndWait("laulu\r", ".txt");
+      const started = process.hrtime.bigint();
+      await sendAndWait("1", "tallennettu");
+      times.push(Number(process.hrtime.bigint() - started) / 1e6);
+    }
+    return times;
+  } finally {
+    child.kill();
+  }
+}
+
+// The same in the page, the confirmation's frame drawn after the database committed the song.
+async function pageSaveMs(page) {
+  const times = [];
+  for (let i = 0; i < kSaves; ++i) {
+    await type(page, "2");
+    await waitForScreen(page, shows("Anna tiedoston nimi:"), "the name prompt");
+    await type(page, "laulu\r");
+    await waitForScreen(page, shows("3) .txt"), "the kinds");
+    times.push(await page.evaluate(async () => {
+      const before = Module.lurutinFrames;
+      const started = performance.now();
+      document.getElementById("screen").dispatchEvent(new KeyboardEvent("keydown", { key: "1", code: "Digit1", cancelable: true, bubbles: true }));
+      while (Module.lurutinFrames === before) await new Promise((resolve) => setTimeout(resolve, 0));
+      return performance.now() - started;
+    }));
+    await waitForScreen(page, shows("Kappale tallennettu tiedostoon laulu.mus"), "the confirmation");
+  }
+  return times;
+}
+
 (async () => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "lurutin-bench-"));
   const hello = path.join(folder, "hello.html");
@@ -143,6 +199,16 @@ async function busySeconds(page, seconds) {
     rows.push(["600-cell pass: samples differing from --wav (count)", differing, 0]);
     await linked.close();
     rows.push(...await soundRows(browser, kHelloPage));
+
+    const saver = await openPage(browser);
+    await waitForScreen(saver, shows("*** LURUTIN ***"), "the menu");
+    await type(saver, "1");
+    await waitForScreen(saver, shows("599 nuottia"), "the editor");
+    const pageSaves = await pageSaveMs(saver);
+    const terminalSaves = await terminalSaveMs(folder);
+    rows.push(["save, kind key to confirmation (stored), median (ms)", median(pageSaves), median(terminalSaves)]);
+    rows.push(["save, kind key to confirmation (stored), p99 (ms)", percentile(pageSaves, 0.99),
+               percentile(terminalSaves, 0.99)]);
   } finally {
     await browser.close();
     fs.rmSync(folder, { recursive: true, force: true });

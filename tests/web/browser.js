@@ -26,9 +26,13 @@ function findChromium() {
   throw new Error("no Chromium found: install it or name it in LURUTIN_CHROMIUM");
 }
 
-// A browser of its own, with an empty profile that goes with it.
-async function launch() {
+// A browser of its own, with an empty profile that goes with it, holding `preferences` if given.
+async function launch(preferences) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "lurutin-web-"));
+  if (preferences) {
+    fs.mkdirSync(path.join(profile, "Default"));
+    fs.writeFileSync(path.join(profile, "Default", "Preferences"), JSON.stringify(preferences));
+  }
   const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync",
                 "--autoplay-policy=no-user-gesture-required", "--user-data-dir=" + profile];
@@ -132,6 +136,16 @@ function screenText(screen) {
   return screen.rows.map((row) => row.replace(/\s+$/, "")).join("\n");
 }
 
+// The ink colours the characters of a row are drawn in, each once: what a song opened in the
+// editor is drawn in, as against the menu's.
+function inksOfRow(screen, row) {
+  const inks = new Set();
+  for (let column = 0; column < 80; ++column) {
+    if (screen.rows[row][column] !== " ") inks.add(screen.colours[row][column].ink);
+  }
+  return [...inks];
+}
+
 // Waits until `predicate(screen)` holds of the screen the page shows, reading it again after
 // every frame drawn; the screen it waits for stays until the test types again.
 async function waitForScreen(page, predicate, what, timeoutMs = 20000) {
@@ -194,5 +208,5 @@ async function startEditor(page) {
 }
 
 module.exports = { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type,
-                   notesLeft, startEditor,
+                   notesLeft, startEditor, inksOfRow,
                    kRoot, kPage, kPageUrl };

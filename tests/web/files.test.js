@@ -3,7 +3,7 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { launch, openPage, waitForScreen, screenText, shows, press, type, notesLeft, startEditor } = require("./browser");
+const { launch, openPage, waitForScreen, screenText, shows, press, type, notesLeft, startEditor, inksOfRow } = require("./browser");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
@@ -15,6 +15,20 @@ async function storedFile(page, name) {
   const bytes = await page.evaluate((file) => {
     try { return Array.from(FS.readFile("/songs/" + file)); } catch (error) { return null; }
   }, name);
+  return bytes && Buffer.from(bytes);
+}
+
+// A song as the browser's database holds it, as bytes; null when there is none.
+async function databaseSong(page, name) {
+  const bytes = await page.evaluate((song) => new Promise((resolve, reject) => {
+    const request = indexedDB.open("lurutin");
+    request.onsuccess = () => {
+      const get = request.result.transaction("laulut").objectStore("laulut").get(song);
+      get.onsuccess = () => { resolve(get.result ? Array.from(get.result.bytes) : null); request.result.close(); };
+      get.onerror = () => reject(get.error);
+    };
+    request.onerror = () => reject(request.error);
+  }), name);
   return bytes && Buffer.from(bytes);
 }
 
@@ -46,17 +60,8 @@ test("a song saved under a name with ä and ö is in storage after a reload and 
   assert.deepStrictEqual(await handedOut(page, ".bas"), Buffer.from("PLAY \"T125 >    <    \"\r\n"));
   assert.deepStrictEqual(await handedOut(page, ".txt"), saved);
 
-  // The storage is written in the background; a reload before it is done would lose the file.
-  await page.waitForFunction(() => new Promise((resolve) => {
-    const request = indexedDB.open("/songs");
-    request.onsuccess = () => {
-      const db = request.result;
-      const get = db.transaction(["FILE_DATA"], "readonly").objectStore("FILE_DATA").get("/songs/k\u00e4\u00f6.mus");
-      get.onsuccess = () => resolve(!!get.result);
-      get.onerror = () => resolve(false);
-    };
-    request.onerror = () => resolve(false);
-  }), { polling: 50, timeout: 20000 });
+  // Confirmed only once the browser's database holds it: a reload at once finds it.
+  assert.deepStrictEqual(await databaseSong(page, "k\u00e4\u00f6.mus"), saved);
   await page.close();
   page = await openPage(browser);
   assert.deepStrictEqual(await storedFile(page, "k\u00e4\u00f6.mus"), saved);
@@ -119,6 +124,7 @@ test("a song file opened from the user's disk lands in storage and opens in the 
   const opened = await waitForScreen(page, (s) => s.rows[0].trimEnd() === "T200 A4   B4" && shows("4. Lopeta")(s),
                                      "the editor with the song");
   assert.ok(opened, screenText(opened));
+  assert.deepStrictEqual(inksOfRow(opened, 0), [0x00aa00], "the song is drawn in the editor's green");
   assert.deepStrictEqual(await storedFile(page, "s\u00e4vel.bas"), fs.readFileSync(file));
   // The editor goes on from it as from a song opened with its own "3".
   await type(page, "c");

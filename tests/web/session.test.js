@@ -3,7 +3,7 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type, notesLeft, startEditor } = require("./browser");
+const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type, notesLeft, startEditor, inksOfRow } = require("./browser");
 
 
 test("a shared link holds the song and opens the editor with it", async (t) => {
@@ -21,8 +21,9 @@ test("a shared link holds the song and opens the editor with it", async (t) => {
   const other = await context.newPage();
   await other.goto(link);
   await other.waitForFunction(() => window.Module && Module.lurutinFrames > 0, { timeout: 60000 });
-  await waitForScreen(other, (s) => s.rows[0].trimEnd() === "T125 C4   D4   >    E4" &&
-                                   shows("4. Lopeta")(s), "the editor with the linked song");
+  const opened = await waitForScreen(other, (s) => s.rows[0].trimEnd() === "T125 C4   D4   >    E4" &&
+                                                   shows("4. Lopeta")(s), "the editor with the linked song");
+  assert.deepStrictEqual(inksOfRow(opened, 0), [0x00aa00], "the song is drawn in the editor's green");
   await type(other, "f");
   await waitForScreen(other, (s) => s.rows[0].trimEnd() === "T125 C4   D4   >    E4   F4" &&
                                    shows(notesLeft(594))(s), "a note more");

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +69,12 @@ PlainRun RunPlain(const std::vector<std::string>& arguments, const PlainRunOptio
     dup2(out_fd, STDOUT_FILENO);
     dup2(err_pipe[1], STDERR_FILENO);
     if (chdir(directory.c_str()) != 0) _exit(127);
+    if (options.descriptor_limit > 0) {
+      close(null_fd);
+      const rlimit limit{static_cast<rlim_t>(options.descriptor_limit),
+                         static_cast<rlim_t>(options.descriptor_limit)};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(127);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

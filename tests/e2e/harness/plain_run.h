@@ -24,6 +24,8 @@ struct PlainRunOptions {
   // In place of, or beside, PATH, HOME, LANG and SDL_AUDIODRIVER=disk with SDL_DISKAUDIOFILE in
   // the directory.
   std::vector<std::pair<std::string, std::string>> environment;
+  // The program's limit of open descriptors (ulimit -n), or 0 for the test's own.
+  int descriptor_limit = 0;
 };
 
 // With `output_file` (such as /dev/full) standard output goes there instead of to `out`.

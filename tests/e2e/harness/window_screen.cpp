@@ -3,10 +3,10 @@
 #include <map>
 #include <vector>
 
+#include "textmode/palette.h"
+#include "textmode/text_picture.h"
 #include "virtual_screen.h"
-#include "window/palette.h"
 #include "window/picture_scaler.h"
-#include "window/text_picture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "window/console_font.h"
+#include "textmode/console_font.h"
 #include "xwd_image.h"
 
 struct SeenCell {

@@ -11,6 +11,7 @@
 #include <exception>
 #include <string>
 
+#include "system/ending_signals.h"
 #include "terminal/ncurses_terminal.h"
 
 namespace {
@@ -97,6 +98,8 @@ int Run() {
 }  // namespace
 
 int main() {
+  // As the program does: the terminal's restore is one step of the endings.
+  InstallEndingSignals();
   try {
     return Run();
   } catch (const std::exception& error) {

@@ -1,4 +1,4 @@
-#include "window/psf_font.h"
+#include "textmode/psf_font.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "window/gzip_file.h"
+#include "textmode/gzip_file.h"
 
 #include <zlib.h>
 

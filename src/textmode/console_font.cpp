@@ -1,10 +1,10 @@
-#include "window/console_font.h"
-#include "window/gzip_file.h"
+#include "textmode/console_font.h"
 
 #include <stdexcept>
 #include <string>
 
 #include "text/cp437.h"
+#include "textmode/gzip_file.h"
 
 namespace {
 

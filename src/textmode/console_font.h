@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "window/psf_font.h"
+#include "textmode/psf_font.h"
 
 inline constexpr int kGlyphWidth = 8;
 inline constexpr int kGlyphHeight = 8;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "window/blink.h"
-#include "window/console_font.h"
+#include "textmode/blink.h"
+#include "textmode/console_font.h"
 
 inline constexpr int kPictureWidth = kScreenColumns * kGlyphWidth;
 inline constexpr int kPictureHeight = kScreenRows * kGlyphHeight;

@@ -1,8 +1,8 @@
-#include "window/text_picture.h"
+#include "textmode/text_picture.h"
 
 #include <algorithm>
 
-#include "window/palette.h"
+#include "textmode/palette.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "window/blink.h"
+#include "textmode/blink.h"
 
 namespace {
 

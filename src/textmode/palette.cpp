@@ -1,4 +1,4 @@
-#include "window/palette.h"
+#include "textmode/palette.h"
 
 namespace {
 
