@@ -30,8 +30,22 @@ EM_JS(void, lurutin_screen_text, (const char* utf8, int cursor_shown), {
   Module.lurutinScreenText(UTF8ToString(utf8), cursor_shown !== 0);
 });
 
-EM_JS(int, lurutin_open_audio, (int buffer_samples), {
-  return Module.lurutinOpenAudio(buffer_samples);
+EM_ASYNC_JS(int, lurutin_open_audio, (int buffer_samples), {
+  return await Module.lurutinOpenAudio(buffer_samples);
+});
+
+EM_JS(int, lurutin_audio_worklet, (), { return Module.lurutinAudioWorklet ? 1 : 0; });
+
+EM_JS(void, lurutin_pump_audio_soon, (), { Module.lurutinPumpAudioSoon(); });
+
+EM_JS(void, lurutin_show_frames_at, (int stream, double sample), {
+  Module.lurutinShowFramesAt(stream, sample);
+});
+
+EM_JS(double, lurutin_audio_played, (int stream), { return Module.lurutinAudioPlayed(stream); });
+
+EM_JS(void, lurutin_hand_samples, (const float* samples, int count, int stream, int last), {
+  Module.lurutinHandSamples(HEAPF32.slice(samples >> 2, (samples >> 2) + count), stream, last !== 0);
 });
 
 EM_JS(int, lurutin_audio_running, (), { return Module.lurutinAudioRunning() ? 1 : 0; });
@@ -67,6 +81,26 @@ void ShowScreenText(const std::string& utf8_rows, bool cursor_shown) {
 
 int OpenPageAudio(int buffer_samples) {
   return lurutin_open_audio(buffer_samples);
+}
+
+bool PageAudioWorklet() {
+  return lurutin_audio_worklet() != 0;
+}
+
+void PumpPageAudioSoon() {
+  lurutin_pump_audio_soon();
+}
+
+void ShowPageFramesAt(int stream, uint64_t sample) {
+  lurutin_show_frames_at(stream, static_cast<double>(sample));
+}
+
+double PageAudioPlayed(int stream) {
+  return lurutin_audio_played(stream);
+}
+
+void HandPageSamples(const float* samples, int count, int stream, bool last) {
+  lurutin_hand_samples(samples, count, stream, last ? 1 : 0);
 }
 
 bool PageAudioRunning() {

@@ -24,9 +24,20 @@ void SetPageTitle(std::string_view cp437_title);
 void ShowScreenText(const std::string& utf8_rows, bool cursor_shown);
 // Starts the audio graph: its sample rate, or 0 when the browser can make no sound.
 int OpenPageAudio(int buffer_samples);
-// The audio context is running and its callback connected: the first gesture has come and the
-// browser lets it sound.
+// The graph plays samples handed to an AudioWorklet; otherwise a ScriptProcessorNode asks for them.
+bool PageAudioWorklet();
+// The first gesture has come and the browser lets the context sound, and it is not parked.
 bool PageAudioRunning();
-// Disconnects the audio callback while nothing sounds, so that silence costs nothing, and
-// connects it again.
+// Stops the audio graph while nothing sounds, so that silence costs nothing (the worklet's context
+// suspended, the callback disconnected), and starts it again.
 void ParkPageAudio(bool parked);
+// Has the page call lurutin_audio_pump as soon as the program gives the browser its thread.
+void PumpPageAudioSoon();
+// Frames drawn from now on show the moment sample `sample` of stream `stream` is heard.
+void ShowPageFramesAt(int stream, uint64_t sample);
+// How many samples of stream `stream` the worklet has played by now (0 before it began).
+double PageAudioPlayed(int stream);
+// Hands the worklet `count` samples of stream `stream` to play after those it holds; a new
+// stream starts at the first quantum after its first samples arrive. `last`: nothing follows
+// them until a later stream.
+void HandPageSamples(const float* samples, int count, int stream, bool last);

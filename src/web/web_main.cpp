@@ -6,10 +6,9 @@
 #include <unistd.h>
 
 #include <clocale>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "app/command_line.h"
 #include "app/program_run.h"
@@ -21,6 +20,7 @@
 #include "songfile/rescue_copy.h"
 #include "songfile/song_layouts.h"
 #include "sound/tone_queue.h"
+#include "system/file_io.h"
 #include "textmode/console_font.h"
 #include "textmode/psf_font.h"
 #include "web/page_bridge.h"
@@ -43,11 +43,23 @@ WebToneOutput* g_output = nullptr;
 Program* g_program = nullptr;
 std::string g_handed_out;
 
+// Through the descriptors: the page carries no stream and locale machinery for two files.
 std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
+  std::string bytes;
+  const int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return bytes;
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || ReadAllAt(fd, bytes, static_cast<size_t>(status.st_size), 0) != 0)
+    bytes.clear();
+  close(fd);
+  return bytes;
+}
+
+void WriteWholeFile(const std::string& path, std::string_view bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) return;
+  WriteAll(fd, bytes);
+  close(fd);
 }
 
 // The page's build stores the two console fonts unpacked.
@@ -147,6 +159,10 @@ EMSCRIPTEN_KEEPALIVE const float* lurutin_audio_fill(int count) {
   return g_output ? g_output->Fill(count) : nullptr;
 }
 
+EMSCRIPTEN_KEEPALIVE void lurutin_audio_pump() {
+  if (g_output) g_output->Pump();
+}
+
 // The song's bytes as a save of `kind` would write them, or as a one-pass WAV or MIDI export
 // writes them ("wav", "midi"), or the song string itself ("song"); their length from
 // lurutin_handed_out_size. Empty when no song is open.
@@ -163,10 +179,7 @@ EMSCRIPTEN_KEEPALIVE const char* lurutin_song_bytes(const char* kind) {
     g_handed_out = SongFileBytes(*g_program, wanted);
     return g_handed_out.data();
   }
-  {
-    std::ofstream scratch(kScratchSong, std::ios::binary | std::ios::trunc);
-    scratch << SongFileBytes(*g_program, ".mus");
-  }
+  WriteWholeFile(kScratchSong, SongFileBytes(*g_program, ".mus"));
   CommandLine command;
   command.song_path = kScratchSong;
   command.output_path = wanted == "wav" ? "/tmp/laulu.wav" : "/tmp/laulu.mid";

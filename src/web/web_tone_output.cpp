@@ -13,6 +13,14 @@ namespace {
 constexpr int kAudioWaitMs = 100;
 // How long the callback renders silence before it is disconnected.
 constexpr uint64_t kParkAfterSilenceMs = 300;
+// How far ahead of the worklet the renderer runs: more than the page's thread is kept from
+// running on a busy machine.
+constexpr double kLeadMs = 60;
+// While the player has not answered a move of the clock, rendering holds at a part's last tick
+// with nothing queued as long as the worklet has this much left to play.
+constexpr double kHoldMs = 15;
+// What a new stream's first samples reach ahead at least, unless the player sleeps first.
+constexpr double kStartLeadMs = 20;
 
 }  // namespace
 
@@ -20,11 +28,16 @@ WebToneOutput::WebToneOutput(ToneQueue& queue)
     : queue_(queue),
       opened_rate_hz_(OpenPageAudio(kBufferSamples)),
       has_sound_(opened_rate_hz_ > 0),
+      worklet_(has_sound_ && PageAudioWorklet()),
       rate_hz_(has_sound_ ? opened_rate_hz_ : kSilentRateHz),
       base_ms_(PageNowMs()),
       samples_(kBufferSamples),
       floats_(kBufferSamples) {
   renderer_.emplace(queue, rate_hz_);
+  if (worklet_) {
+    samples_.resize(static_cast<size_t>(kLeadMs * rate_hz_ / 1000));
+    floats_.resize(samples_.size());
+  }
 }
 
 void WebToneOutput::Rebase() {
@@ -41,7 +54,9 @@ void WebToneOutput::Start() {
   if (renderer_->Idle()) {
     renderer_.emplace(queue_, rate_hz_);
     Rebase();
+    streaming_ = false;
   }
+  if (worklet_) FollowContext();
   renderer_->Start();
 }
 
@@ -64,19 +79,109 @@ void WebToneOutput::RunSilentClock() {
   }
 }
 
+// The renderer's samples go to the worklet while the context may sound, and nowhere otherwise.
+// Each time they start going, they make a stream of their own, which the worklet plays from the
+// first quantum after its first samples arrive.
+void WebToneOutput::FollowContext() {
+  const bool running = PageAudioRunning();
+  if (running && !streaming_) {
+    streaming_ = true;
+    ++stream_;
+    stream_origin_ = renderer_->SamplePosition();
+    stream_begun_ = false;
+    pending_ = 0;
+    ShowPageFramesAt(stream_, 0);
+    // A player that sets a note going and does not wait still hears it at once.
+    PumpPageAudioSoon();
+  } else if (!running && streaming_) {
+    streaming_ = false;
+    pending_ = 0;
+    Rebase();
+  }
+}
+
 void WebToneOutput::WaitForProgress(uint32_t seen) {
-  for (;;) {
-    if (queue_.Progress() != seen) return;
-    RunSilentClock();
-    if (queue_.Progress() != seen) return;
-    if (PageAudioRunning()) {
+  while (queue_.Progress() == seen) {
+    if (worklet_) FollowContext();
+    if (streaming_) {
+      awaiting_player_ = false;
+      RenderAhead(true);
+    } else {
+      RunSilentClock();
+    }
+    if (queue_.Progress() != seen) break;
+    if (streaming_ || (!worklet_ && PageAudioRunning())) {
+      if (streaming_) HandOver();
+      player_sleeping_ = true;
       SleepUntilWoken(kAudioWaitMs);
+      player_sleeping_ = false;
     } else {
       const double tick_ms =
           1000.0 * static_cast<double>(renderer_->SamplesToNextTick()) / SampleRateHz();
       SleepUntilWoken(std::max(1, static_cast<int>(std::ceil(tick_ms))));
     }
   }
+  // What the program draws now belongs to the moment the clock moved the player on.
+  if (streaming_) ShowPageFramesAt(stream_, renderer_->SamplePosition() - stream_origin_);
+}
+
+void WebToneOutput::Pump() {
+  FollowContext();
+  if (streaming_) RenderAhead(player_sleeping_);
+}
+
+// Renders a tick at a time up to the lead ahead of what the worklet has played. A player that
+// waits gets the thread back as soon as the clock moves it on.
+void WebToneOutput::RenderAhead(bool player_waiting) {
+  const double rate_per_ms = rate_hz_ / 1000.0;
+  const double heard = static_cast<double>(stream_origin_) + PageAudioPlayed(stream_);
+  if (renderer_->Idle()) {
+    const double now_ms = PageNowMs();
+    if (idle_from_ms_ < 0) {
+      const double unplayed = static_cast<double>(renderer_->SamplePosition()) - heard;
+      idle_from_ms_ = now_ms + std::max(0.0, unplayed) / rate_per_ms;
+    }
+    if (!parked_ && now_ms - idle_from_ms_ >= kParkAfterSilenceMs) {
+      parked_ = true;
+      ParkPageAudio(true);
+    }
+    return;
+  }
+  idle_from_ms_ = -1;
+  const double target = heard + kLeadMs * rate_per_ms;
+  const double hold = heard + kHoldMs * rate_per_ms;
+  while (!renderer_->Idle() && static_cast<double>(renderer_->SamplePosition()) < target) {
+    const SequencerPosition clock = renderer_->ClockPosition();
+    const bool player_must_answer = clock.current && clock.ticks_left == 1 && queue_.Empty();
+    if (!player_waiting && awaiting_player_ && player_must_answer &&
+        static_cast<double>(renderer_->SamplePosition()) >= hold) {
+      break;
+    }
+    if (pending_ == samples_.size()) HandOver();
+    const auto step = static_cast<size_t>(
+        std::min<uint64_t>(renderer_->SamplesToNextTick(), samples_.size() - pending_));
+    const uint32_t progress = queue_.Progress();
+    renderer_->Render(samples_.data() + pending_, step);
+    pending_ += step;
+    if (queue_.Progress() != progress) {
+      awaiting_player_ = true;
+      if (player_waiting) break;
+    }
+  }
+  // A stream plays from the moment its first samples arrive: they go when there are enough of
+  // them to last while the player is busy between two waits, or when the player sleeps.
+  if (stream_begun_ || !player_waiting || renderer_->Idle() ||
+      static_cast<double>(pending_) >= kStartLeadMs * rate_per_ms) {
+    HandOver();
+  }
+}
+
+void WebToneOutput::HandOver() {
+  if (pending_ == 0) return;
+  for (size_t i = 0; i < pending_; ++i) floats_[i] = static_cast<float>(samples_[i]) / 32768.0f;
+  HandPageSamples(floats_.data(), static_cast<int>(pending_), stream_, renderer_->Idle());
+  pending_ = 0;
+  stream_begun_ = true;
 }
 
 const float* WebToneOutput::Fill(int count) {

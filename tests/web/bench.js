@@ -14,6 +14,7 @@ const { launch, openPage, waitForScreen, shows, type, browserSounds, kPage, kPag
         kBrowserName } = require("./browser");
 const { nativeExport, kBinary } = require("./native");
 const { wavSamples } = require("./wav");
+const { soundRows } = require("./sound_bench");
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
@@ -244,6 +245,7 @@ async function figures() {
     for (let i = passFirst; i < pass.length; ++i) if (heard[heardFirst - passFirst + i] !== pass[i]) ++differing;
     rows.push(["600-cell pass: samples differing from --wav (count)", differing, 0]);
     await linked.close();
+    rows.push(...await soundRows(browser, kHelloPage));
 
   } finally {
     await browser.close();

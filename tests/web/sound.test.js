@@ -123,7 +123,7 @@ async function heardPass(browser, link, count, prepare, ...prepareArgs) {
   await page.goto(link);
   await page.waitForFunction(() => window.Module && Module.lurutinFrames > 0, { timeout: 60000 });
   await waitForScreen(page, shows("4. Lopeta"), "the editor with the song");
-  const rate = await page.evaluate(() => Module.lurutinSampleRate);
+  const [rate, usedWorklet] = await page.evaluate(() => [Module.lurutinSampleRate, Module.lurutinAudioWorklet]);
   await page.evaluate(() => { Module.lurutinRecording = []; });
   await type(page, "q");
   await page.waitForFunction((n) => Module.lurutinRecording.reduce((sum, b) => sum + b.length, 0) > n,
@@ -136,23 +136,39 @@ async function heardPass(browser, link, count, prepare, ...prepareArgs) {
   }));
   await type(page, "x");
   await context.close();
-  return { heard, rate };
+  return { heard, rate, usedWorklet };
 }
+
+// Short notes joined across cells that queue nothing: the player answers them within a tick. The
+// rest at the end keeps the next pass from joining on, as nothing does after the export's pass.
+const kJoinedShortNotes = "T255 MN   " + "D64  ML   E64. MN   ".repeat(40) + "P64  ";
+const withoutWorklet = () => { delete window.AudioWorkletNode; };
 
 test("a pass the page plays is sample for sample what lurutin --wav renders", async (t) => {
   const browser = await launch();
   t.after(() => browser.close());
   if (await skipWithoutSound(t, browser)) return;
   // Notes, octave steps, a rest and a longer note: parts of several lengths joined.
-  const { song, link } = await typedSong(browser, [["cd+e-p.ga", notesLeft(591)]]);
-  const pass = wavSamples(nativeExport("--wav", song));
-  const { heard, rate } = await heardPass(browser, link, pass.length * 2);
-  assert.strictEqual(rate, 48000);
-  const found = findPass(heard, pass);
-  assert.strictEqual(found.agreed, pass.length, "the best place, at " + found.at + ", agrees for " +
-                     found.agreed + " of --wav's " + pass.length + " samples;" +
-                     " heard there " + heard.slice(found.at + found.agreed - 4, found.at + found.agreed + 8) +
-                     ", --wav " + pass.slice(found.agreed - 4, found.agreed + 8));
+  const typed = await typedSong(browser, [["cd+e-p.ga", notesLeft(591)]]);
+  const linked = (song) => ({ song: Buffer.from(song + "\r\n", "latin1"),
+                              link: require("./browser").kPageUrl + "#laulu=" + encodeURIComponent(song) });
+  const cases = [
+    { what: "typed notes, worklet", ...typed, worklet: true },
+    { what: "64ths at T255 across ML and MN cells, worklet", ...linked(kJoinedShortNotes), worklet: true },
+    { what: "typed notes, ScriptProcessorNode where AudioWorklet is missing", ...typed, prepare: withoutWorklet,
+      worklet: false },
+  ];
+  for (const { what, song, link, prepare, worklet } of cases) {
+    const pass = wavSamples(nativeExport("--wav", song));
+    const { heard, rate, usedWorklet } = await heardPass(browser, link, pass.length * 2, prepare);
+    assert.strictEqual(rate, 48000);
+    assert.strictEqual(usedWorklet, worklet, what + ": the path the page took");
+    const found = findPass(heard, pass);
+    assert.strictEqual(found.agreed, pass.length, what + ": the best place, at " + found.at + ", agrees for " +
+                       found.agreed + " of --wav's " + pass.length + " samples;" +
+                       " heard there " + heard.slice(found.at + found.agreed - 4, found.at + found.agreed + 8) +
+                       ", --wav " + pass.slice(found.agreed - 4, found.agreed + 8));
+  }
 });
 
 test("at another context rate every onset falls on the first sample of its tick, at its pitch", async (t) => {
@@ -254,27 +270,52 @@ test("until the first key the page says sound starts with it, and then the sound
   await waitForScreen(page, shows(notesLeft(599)), "the editor");
 });
 
-test("silence costs nothing: the audio callback stops after the sound and comes back for a note", async (t) => {
+test("at rest the audio graph stops, and the next note starts it again and sounds whole from its tick", async (t) => {
   const browser = await launch();
   t.after(() => browser.close());
   if (await skipWithoutSound(t, browser)) return;
-  const page = await openPage(browser);
-  await startEditor(page);
-  const callbacks = () => page.evaluate(() => Module.lurutinRecording.length);
-  const quietFor = async (ms) => {
+  // The note "c" sends in a new editor, as the export plays it.
+  const note = wavSamples(nativeExport("--wav", Buffer.from("T125 C4   \r\n", "latin1")));
+  const cases = [
+    { what: "worklet", worklet: true, context: "suspended" },
+    { what: "ScriptProcessorNode", prepare: withoutWorklet, worklet: false, context: "running" },
+  ];
+  for (const { what, prepare, worklet, context } of cases) {
+    const page = await browser.newPage();
+    if (prepare) await page.evaluateOnNewDocument(prepare);
+    await page.goto(require("./browser").kPageUrl);
+    await page.waitForFunction(() => window.Module && Module.lurutinFrames > 0, { timeout: 60000 });
+    await startEditor(page);
+    assert.strictEqual(await page.evaluate(() => Module.lurutinAudioWorklet), worklet, what);
+    // Parked once a short silence has passed: a wait of a second sees no call of the audio thread.
+    const parked = async (after) => {
+      await page.waitForFunction(() => Module.lurutinAudioState().parked, { timeout: 20000 });
+      await page.waitForFunction((c) => Module.lurutinAudioState().context === c, { timeout: 20000 }, context);
+      const calls = await page.evaluate(() => Module.lurutinAudioCalls);
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      assert.strictEqual(await page.evaluate(() => Module.lurutinAudioCalls), calls, what + ": called " + after);
+    };
+    await parked("in silence");
     await page.evaluate(() => { Module.lurutinRecording = []; });
-    await new Promise((resolve) => setTimeout(resolve, ms));
-    return (await callbacks()) === 0;
-  };
-  // Parked once a short silence has passed; a wait of a second sees no callback at all.
-  await page.waitForFunction(() => !Module.lurutinAudioRunning(), { timeout: 20000 });
-  assert.ok(await quietFor(1000), "the callback ran on in silence");
-  await page.evaluate(() => { Module.lurutinRecording = []; });
-  await type(page, "c");
-  await waitForScreen(page, shows(notesLeft(598)), "the note");
-  await page.waitForFunction(() => Module.lurutinRecording.some((b) => b.some((s) => s !== 0)),
-                             { timeout: 20000 });
-  await page.waitForFunction(() => !Module.lurutinAudioRunning(), { timeout: 20000 });
-  assert.ok(await quietFor(1000), "the callback ran on after the note");
-  await page.evaluate(() => { Module.lurutinRecording = null; });
+    await type(page, "c");
+    await waitForScreen(page, shows(notesLeft(598)), what + ": the note");
+    await parked("after the note");
+    const { heard, report } = await page.evaluate(() => {
+      const all = [];
+      for (const buffer of Module.lurutinRecording) for (const f of buffer) all.push(Math.round(f * 32768));
+      Module.lurutinRecording = null;
+      return { heard: all, report: Module.lurutinAudioReport };
+    });
+    // The whole note, its first wave included, and nothing after it.
+    const found = findPass(heard, note);
+    assert.strictEqual(found.agreed, note.length, what + ": the note agrees with --wav for " + found.agreed +
+                       " of " + note.length + " samples");
+    assert.ok(heard.slice(found.at + note.length).every((s) => s === 0), what + ": sound after the note");
+    // Heard as far from the start of the sound's stream as from the export's start: on its tick.
+    if (worklet) {
+      assert.strictEqual(report.soundStart - report.streamStart, note.findIndex((s) => s !== 0),
+                         what + ": frames between the stream's start and the note's first sound");
+    }
+    await page.close();
+  }
 });

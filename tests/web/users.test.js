@@ -281,7 +281,7 @@ test("full screen shows the 4:3 picture and the touch keys letterboxed in black"
   await page.evaluate(() => document.exitFullscreen());
 });
 
-test("served over http the page asks for nothing but itself, its icon the program's own", async (t) => {
+test("served over http the page asks for nothing but itself and its own files, its icon the program's own", async (t) => {
   const requested = [];
   const server = http.createServer((request, response) => {
     requested.push(request.url);
@@ -302,7 +302,11 @@ test("served over http the page asks for nothing but itself, its icon the progra
   await waitForScreen(page, shows(notesLeft(598)), "a note");
   // The icon is fetched, if at all, once the page has loaded: a frame and a while later nothing more came.
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 500))));
-  assert.deepStrictEqual(requested, ["/" + path.basename(kPage)]);
+  // Besides the page, only what `make web` writes beside it for installing it: its manifest and
+  // service worker (here refused), never a /favicon.ico or anything of anyone else's.
+  const own = new Set(["/" + path.basename(kPage), "/lurutin.webmanifest", "/lurutin-sw.js"]);
+  assert.strictEqual(requested[0], "/" + path.basename(kPage));
+  assert.deepStrictEqual(requested.filter((url) => !own.has(url)), []);
   const icon = await page.$eval('link[rel="icon"]', (link) => link.href);
   const png = fs.readFileSync(path.join(kRoot, "data/icons/hicolor/32x32/apps/lurutin.png"));
   assert.strictEqual(icon, "data:image/png;base64," + png.toString("base64"));

@@ -1,0 +1,259 @@
+// The page's audio graph, for web_tone_output.cpp: an AudioWorklet that plays the samples the
+// program hands it on a time line of the context's frames, or where there is none, a
+// ScriptProcessorNode whose callback asks the program for each buffer.
+"use strict";
+
+// Runs in the audio thread. The program hands it runs of samples, each of a numbered stream: the
+// worklet plays them one after the other, a new stream from the first quantum after its first run
+// arrives. Every few quanta it says how much of the stream it plays it has played, which is the
+// program's cue to render on.
+function lurutinSoundWorklet() {
+  const kReportQuanta = 4;
+  class LurutinSound extends AudioWorkletProcessor {
+    constructor() {
+      super();
+      this.runs = [];
+      this.offset = 0;
+      this.stream = -1;  // the stream played, how much of it, and from which frame
+      this.played = 0;
+      this.streamStart = 0;
+      this.soundStart = -1;  // the frame of the stream's first sound
+      this.expecting = false;  // the last run handed over has more to follow
+      this.starved = 0;        // frames played as silence while a sound waited for its samples
+      this.quanta = 0;
+      this.port.onmessage = ({ data }) => {
+        this.runs.push(data);
+        this.expecting = !data.last;
+      };
+    }
+
+    process(inputs, outputs) {
+      const out = outputs[0][0];
+      for (let i = 0; i < out.length; ++i) {
+        const run = this.runs[0];
+        if (!run) {
+          out[i] = 0;
+          if (this.expecting) ++this.starved;
+          continue;
+        }
+        if (run.stream !== this.stream) {
+          this.stream = run.stream;
+          this.played = 0;
+          this.streamStart = currentFrame + i;
+          this.soundStart = -1;
+        }
+        out[i] = run.samples[this.offset++];
+        if (this.soundStart < 0 && out[i] !== 0) this.soundStart = currentFrame + i;
+        ++this.played;
+        if (this.offset === run.samples.length) {
+          this.runs.shift();
+          this.offset = 0;
+        }
+      }
+      if (++this.quanta % kReportQuanta === 0) {
+        this.port.postMessage({ stream: this.stream, played: this.played, streamStart: this.streamStart,
+                                soundStart: this.soundStart, starved: this.starved });
+      }
+      return true;
+    }
+  }
+  registerProcessor("lurutin-sound", LurutinSound);
+}
+
+(function () {
+  let audio = null;
+  let node = null;
+  let parked = false;
+  let waking = false;  // resumed from parking, and the context not running yet
+  let report = { stream: -1, played: 0, soundStart: -1 };
+  let reportMs = 0;
+  let shownAt = { stream: -1, sample: 0 };  // the moment of sound the program's frames show
+  let lastDue = 0;
+  const notice = () => document.getElementById("notice");
+  const wake = () => { if (Module.lurutinWake) Module.lurutinWake(); };
+  const pump = () => {
+    if (Module._lurutin_audio_pump) Module._lurutin_audio_pump();
+    wake();
+  };
+
+  // A context that has not started a second after a gesture never will (Firefox with no sound
+  // device keeps it suspended and its resume unsettled): the page then counts as soundless.
+  let refused = false;
+  let refusalTimer = 0;
+  let programTitle = document.title;
+  const kNoSoundSuffix = " (ei \u00e4\u00e4nt\u00e4)";
+  function showTitle() {
+    const soundless = refused && !programTitle.endsWith(kNoSoundSuffix);
+    document.title = soundless ? programTitle + kNoSoundSuffix : programTitle;
+  }
+  Module.lurutinTitle = (title) => { programTitle = title; showTitle(); };
+
+  function showAudioState() {
+    if (audio && audio.state === "running") refused = false;
+    showTitle();
+    if (!audio || refused) {
+      notice().textContent = "Selain ei anna \u00e4\u00e4nt\u00e4: kappaleet soivat \u00e4\u00e4nett\u00e4.";
+      notice().hidden = false;
+      return;
+    }
+    notice().hidden = audio.state === "running" || parked || waking;
+  }
+
+  // The page's time (performance.now) at which what the context plays at `contextSeconds` is heard.
+  function heardAtMs(contextSeconds) {
+    const stamp = audio.getOutputTimestamp ? audio.getOutputTimestamp() : {};
+    if (stamp.performanceTime > 0) return stamp.performanceTime + (contextSeconds - stamp.contextTime) * 1000;
+    return performance.now() + (contextSeconds - audio.currentTime + (audio.outputLatency || audio.baseLatency || 0)) * 1000;
+  }
+
+  // The program draws as its tick clock moves, and the clock runs ahead of what is heard by what
+  // the worklet holds and the output's latency: a frame is shown when the sound of its moment is
+  // heard, so that the lit cell and its note meet.
+  const kMostAheadMs = 500;
+  function soundAheadMs() {
+    if (!Module.lurutinAudioWorklet || !audio || audio.state !== "running") return 0;
+    if (shownAt.stream < report.stream) return 0;  // a stream heard to its end
+    const unplayed = shownAt.sample - Module.lurutinAudioPlayed(shownAt.stream);
+    const ahead = heardAtMs(audio.currentTime + unplayed / audio.sampleRate) - performance.now();
+    return Math.min(Math.max(ahead, 0), kMostAheadMs);
+  }
+  // In the order drawn: a frame never replaces a later one.
+  const draw = Module.lurutinDraw;
+  const frames = [];
+  let frameTimer = 0;
+  function drawDueFrames() {
+    frameTimer = 0;
+    const now = performance.now();
+    while (frames.length > 0 && frames[0].due <= now + 1) draw(frames.shift().image);
+    if (frames.length > 0) frameTimer = setTimeout(drawDueFrames, frames[0].due - now);
+  }
+  Module.lurutinDraw = (image) => {
+    const due = Math.max(performance.now() + soundAheadMs(), lastDue);
+    lastDue = due;
+    frames.push({ due, image });
+    if (!frameTimer) drawDueFrames();
+  };
+
+  function openScriptProcessor(bufferSamples) {
+    let silentBefore = true;
+    node = audio.createScriptProcessor(bufferSamples, 0, 1);
+    node.onaudioprocess = (event) => {
+      const out = event.outputBuffer.getChannelData(0);
+      ++Module.lurutinAudioCalls;
+      const pointer = Module._lurutin_audio_fill(out.length);
+      if (pointer) out.set(HEAPF32.subarray(pointer >> 2, (pointer >> 2) + out.length));
+      const first = out.findIndex((sample) => sample !== 0);
+      if (Module.lurutinOnsets && first >= 0 && silentBefore) {
+        Module.lurutinOnsets.push(heardAtMs(event.playbackTime + first / audio.sampleRate));
+      }
+      silentBefore = out.every((sample) => sample === 0);
+      if (event.playbackTime < audio.currentTime) ++Module.lurutinLateBuffers;
+      if (Module.lurutinRecording) Module.lurutinRecording.push(Float32Array.from(out));
+      wake();
+    };
+    node.connect(audio.destination);
+  }
+
+  // From disk as from a server: the worklet's code travels in the page. Chromium takes it from a
+  // data: address only when the page comes from disk (a Blob's origin is then opaque), other
+  // browsers may take only a Blob.
+  async function openWorklet() {
+    const source = "(" + lurutinSoundWorklet.toString() + ")();";
+    try {
+      await audio.audioWorklet.addModule("data:text/javascript;charset=utf-8," + encodeURIComponent(source));
+    } catch (error) {
+      const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+      try {
+        await audio.audioWorklet.addModule(url);
+      } finally {
+        URL.revokeObjectURL(url);
+      }
+    }
+    node = new AudioWorkletNode(audio, "lurutin-sound", { numberOfInputs: 0, outputChannelCount: [1] });
+    node.port.onmessage = ({ data }) => {
+      ++Module.lurutinAudioCalls;
+      if (Module.lurutinOnsets && data.soundStart >= 0 &&
+          (data.stream !== report.stream || report.soundStart < 0)) {
+        Module.lurutinOnsets.push(heardAtMs(data.soundStart / audio.sampleRate));
+      }
+      report = data;
+      reportMs = performance.now();
+      Module.lurutinAudioReport = data;
+      pump();
+    };
+    node.connect(audio.destination);
+    Module.lurutinAudioWorklet = true;
+  }
+
+  // For the tests and benchmarks: the path taken, the audio thread's calls on the page, and the
+  // worklet's latest report.
+  Module.lurutinAudioWorklet = false;
+  Module.lurutinAudioCalls = 0;
+  Module.lurutinAudioReport = report;
+  Module.lurutinLateBuffers = 0;  // of the ScriptProcessorNode: asked for after their time
+  Module.lurutinHeardAtMs = (contextSeconds) => heardAtMs(contextSeconds);
+  // From the audio thread's rendering to the listener.
+  Module.lurutinOutputLatencyMs = () => (audio ? heardAtMs(audio.currentTime) - performance.now() : 0);
+  Module.lurutinOpenAudio = async (bufferSamples) => {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) { showAudioState(); return 0; }
+    try {
+      try { audio = new Context({ sampleRate: 48000 }); } catch (error) { audio = new Context(); }
+      if (audio.audioWorklet && window.AudioWorkletNode) {
+        try { await openWorklet(); } catch (error) { node = null; }
+      }
+      if (!node) openScriptProcessor(bufferSamples);
+      audio.onstatechange = () => {
+        if (audio.state === "running") waking = false;
+        showAudioState();
+      };
+      showAudioState();
+      Module.lurutinSampleRate = audio.sampleRate;
+      return audio.sampleRate;
+    } catch (error) {
+      audio = null;
+      showAudioState();
+      return 0;
+    }
+  };
+  Module.lurutinAudioRunning = () => !!audio && !parked && (audio.state === "running" || waking);
+  Module.lurutinAudioState = () => ({ parked, context: audio ? audio.state : "none" });
+  Module.lurutinResumeAudio = () => {
+    if (!audio || parked || audio.state === "running") return;
+    audio.resume().catch(() => {});
+    if (refusalTimer || refused) return;
+    refusalTimer = setTimeout(() => {
+      refusalTimer = 0;
+      refused = audio.state !== "running";
+      showAudioState();
+    }, 1000);
+  };
+  Module.lurutinParkAudio = (park) => {
+    if (!node || park === parked) return;
+    parked = park;
+    if (!Module.lurutinAudioWorklet) {
+      if (park) node.disconnect(); else node.connect(audio.destination);
+      return;
+    }
+    if (park) {
+      audio.suspend().catch(() => {});
+    } else {
+      waking = true;
+      audio.resume().catch(() => {});
+    }
+  };
+  // The report is up to a few quanta old: the worklet has played on since, while it runs.
+  Module.lurutinAudioPlayed = (stream) => {
+    if (report.stream !== stream) return 0;
+    if (parked || audio.state !== "running") return report.played;
+    const since = (performance.now() - reportMs) * audio.sampleRate / 1000;
+    return report.played + Math.min(since, 4 * 128);
+  };
+  Module.lurutinPumpAudioSoon = () => setTimeout(pump, 0);
+  Module.lurutinShowFramesAt = (stream, sample) => { shownAt = { stream, sample }; };
+  Module.lurutinHandSamples = (samples, stream, last) => {
+    // The tests' recording of what the page hands the audio thread, asked for by setting it.
+    if (Module.lurutinRecording) Module.lurutinRecording.push(Float32Array.from(samples));
+    node.port.postMessage({ samples, stream, last }, [samples.buffer]);
+  };
+})();
