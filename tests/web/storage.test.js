@@ -65,6 +65,16 @@ async function closeTab(page, blank) {
                               { polling: 50, timeout: 20000 }, lock);
 }
 
+// Runs `action`, which reloads the page, and waits for the new page's first frame. Not
+// waitForNavigation: over WebDriver BiDi that also ends at the page's own replaceState of the
+// address, before the reload has begun.
+async function reloadBy(page, action) {
+  await page.evaluate(() => { window.lurutinReloading = true; });
+  await action();
+  await page.waitForFunction(() => !window.lurutinReloading && window.Module && Module.lurutinFrames > 0,
+                             { timeout: 60000 });
+}
+
 // What the page downloads when `selector` is clicked: [name, bytes as text].
 async function downloadOf(page, selector) {
   return page.evaluate(async (wanted) => {
@@ -300,8 +310,7 @@ test("a disk file named like a stored song with other bytes is stored beside it;
     const file = path.join(folder, storedAs, name);
     fs.writeFileSync(file, bytes, "latin1");
     const input = await page.$("#open");
-    await Promise.all([page.waitForNavigation(), input.uploadFile(file)]);
-    await page.waitForFunction(() => window.Module && Module.lurutinFrames > 0, { timeout: 60000 });
+    await reloadBy(page, () => input.uploadFile(file));
     await waitForScreen(page, shows("4. Lopeta"), "the editor: " + step);
     assert.strictEqual(await songOf(page), bytes.slice(0, -2), step);
     assert.strictEqual(await message(page), note, step);
@@ -364,8 +373,7 @@ test("the list of songs opens, downloads and removes a song, with the mouse and 
   await page.focus("#song-list li[data-name='uusi.mus'] [data-action=open]");
   await page.keyboard.press("c");
   assert.strictEqual(await songOf(page), before);
-  await Promise.all([page.waitForNavigation(), page.keyboard.press("Enter")]);
-  await page.waitForFunction(() => window.Module && Module.lurutinFrames > 0, { timeout: 60000 });
+  await reloadBy(page, () => page.keyboard.press("Enter"));
   await waitForScreen(page, shows("4. Lopeta"), "the editor with the song");
   assert.strictEqual(await songOf(page), "T125 C4   P4   D4   ");
   assert.deepStrictEqual(page.lurutinErrors, []);
