@@ -39,6 +39,7 @@ std::string LoopStartSettings(const std::vector<PassString>& pass) {
 
 void PlayPass(MusicPlayer& player, const std::string& settings, const std::vector<PassString>& pass,
               const std::function<void(const PassString&)>& after_each) {
+  const MusicPlayer::TextRun run(player);
   player.PlayMusicString(settings);
   for (const PassString& string : pass) {
     try {

@@ -9,6 +9,7 @@
 
 void RunPlayback(Program& program, const PlaybackPass& pass) {
   Console& console = program.console;
+  const MusicPlayer::TextRun run(program.player);
   for (;;) {
     pass.draw();
     const uint64_t parts_before = program.player.PartsQueued();

@@ -126,8 +126,19 @@ void MusicPlayer::Append(const TonePart& part) {
 }
 
 void MusicPlayer::NothingToAnswer() {
-  queue_.SetAnswerExpected(false);
+  if (!in_run_) queue_.SetAnswerExpected(false);
   raised_.reset();
+}
+
+void MusicPlayer::SetInRun(bool in_run) {
+  // Set before the run's first text starts the output, which may end that text's first note
+  // before this thread runs again.
+  in_run_ = in_run;
+  if (in_run) {
+    queue_.SetAnswerExpected(true);
+  } else {
+    NothingToAnswer();
+  }
 }
 
 int MusicPlayer::MsToNextShowing() const {

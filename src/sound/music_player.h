@@ -27,6 +27,19 @@ class MusicPlayer {
   // sounding is in its last tick. Virtual so that tests can record what the program sends.
   virtual void PlayMusicString(std::string_view text);
   const PlayerState& State() const { return state_; }
+  // Held while a caller sends a run of texts one after another (a pass of cells): a note sent
+  // into silence then has the next text coming after it, so the output waits for the player at
+  // its end as for any foreground follow-up. When the run ends, nothing more is coming.
+  class TextRun {
+   public:
+    explicit TextRun(MusicPlayer& player) : player_(player) { player_.SetInRun(true); }
+    ~TextRun() { player_.SetInRun(false); }
+    TextRun(const TextRun&) = delete;
+    TextRun& operator=(const TextRun&) = delete;
+
+   private:
+    MusicPlayer& player_;
+  };
   // Parts ever queued: a caller tells from it whether its texts sounded anything.
   uint64_t PartsQueued() const { return parts_queued_; }
   // Called each time the player is about to sleep (a foreground wait, a full queue), so that the
@@ -58,6 +71,7 @@ class MusicPlayer {
   bool ForegroundDone() const;
   int MsToNextShowing() const;  // -1: nothing held
   void NothingToAnswer();       // no follow-up is coming from this side
+  void SetInRun(bool in_run);
   template <typename Done>
   void WaitUntil(Done done);
 
@@ -66,6 +80,7 @@ class MusicPlayer {
   PlayerState state_;
   uint64_t parts_queued_ = 0;
   uint64_t call_first_part_ = 0;  // the queue's number for the latest call's first part
+  bool in_run_ = false;           // a TextRun is held: another text always follows
   std::function<void()> before_wait_;
   std::function<void()> while_waiting_;
   std::function<std::optional<int64_t>()> next_showing_;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -234,6 +235,50 @@ TEST(Synth, NoteTypedIntoSilenceIsNotHeldBackForAFollowUp) {
   ASSERT_NE(first, samples.end());
   const auto last = std::find_if(samples.rbegin(), samples.rend(), sounding).base();
   EXPECT_NEAR(double(last - first), 6 * 48000.0 * 2048 / 1193180, 100);
+}
+
+// A pass starts with a note into silence, and its next note comes from the next cell: the output
+// must wait for it at the first note's end instead of ending the sound there. Once the pass is
+// over, a typed note is handed over at once again.
+TEST(Synth, FirstNoteOfARunWaitsForTheNextText) {
+  constexpr size_t kBuffer = 4096;
+  constexpr int64_t kBudgetNs = int64_t{20} * 1000000000;
+  const auto sounding = [](int16_t v) { return v != 0; };
+  ToneQueue queue;
+  CallbackOutput output(queue);
+  MusicPlayer player(queue, output);
+  std::vector<int16_t> samples(kBuffer);
+  std::optional<MusicPlayer::TextRun> run(std::in_place, player);
+  player.PlayMusicString("T255 L64 C");  // 6 ticks, about 10 ms
+  // The next text is sent only once the first note has ended, as by a player held up; then the
+  // run ends, so the output does not wait at the second note's end.
+  std::thread next([&] {
+    for (uint32_t seen = queue.Progress(); queue.PartsEnded() == 0; seen = queue.Progress()) {
+      queue.AwaitProgress(seen);
+    }
+    player.PlayMusicString("D");
+    run.reset();
+  });
+  output.Renderer().Render(samples.data(), kBuffer, kBuffer - 82, kBudgetNs);
+  next.join();
+  const auto first = std::find_if(samples.begin(), samples.end(), sounding);
+  ASSERT_NE(first, samples.end());
+  const auto last = std::find_if(samples.rbegin(), samples.rend(), sounding).base();
+  EXPECT_NEAR(double(last - first), 12 * 48000.0 * 2048 / 1193180, 100)
+      << "the second note is missing";
+  size_t longest_silence = 0;
+  size_t silence = 0;
+  for (auto at = first; at != last; ++at) {
+    silence = sounding(*at) ? 0 : silence + 1;
+    longest_silence = std::max(longest_silence, silence);
+  }
+  EXPECT_LT(longest_silence, 10u) << "a gap between the two notes";
+
+  player.PlayMusicString("C");
+  const auto before = std::chrono::steady_clock::now();
+  output.Renderer().Render(samples.data(), kBuffer, kBuffer - 82, kBudgetNs);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(10))
+      << "after the run, the renderer waited for a note that never came";
 }
 
 }  // namespace
