@@ -116,9 +116,11 @@ async function skipWithoutSound(t, browser) {
 }
 
 // The screen as 50 rows of 80 code page 437 bytes (as char codes 0-255), with each cell's
-// foreground and background colours as 0xRRGGBB.
+// foreground and background colours as 0xRRGGBB, and the count of frames drawn up to it (read
+// with the pixels, so that a frame drawn just after is not taken for this one).
 async function readScreen(page) {
   return page.evaluate(() => {
+    const frames = Module.lurutinFrames;
     const canvas = document.getElementById("screen");
     const pixels = canvas.getContext("2d").getImageData(0, 0, 640, 400).data;
     if (!window.lurutinGlyphMasks) {
@@ -183,7 +185,7 @@ async function readScreen(page) {
       rows.push(text);
       colours.push(rowColours);
     }
-    return { rows, colours };
+    return { rows, colours, frames };
   });
 }
 
@@ -211,9 +213,8 @@ async function waitForScreen(page, predicate, what, timeoutMs = 20000) {
     if (Date.now() > deadline) {
       throw new Error("the screen never showed " + what + "; it shows:\n" + screenText(screen));
     }
-    const frames = await page.evaluate(() => Module.lurutinFrames);
     await page.waitForFunction((seen) => Module.lurutinFrames !== seen,
-                               { timeout: Math.max(1, deadline - Date.now()), polling: 20 }, frames)
+                               { timeout: Math.max(1, deadline - Date.now()), polling: 20 }, screen.frames)
       .catch(() => {});
     screen = await readScreen(page);
   }

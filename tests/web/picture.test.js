@@ -33,6 +33,7 @@ async function waitForPicture(page, pictures, what, timeoutMs = 20000) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     const result = await page.evaluate((base64, size) => {
+      const frames = Module.lurutinFrames;
       const canvas = document.getElementById("screen").getContext("2d").getImageData(0, 0, 640, 400).data;
       const expected = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
       let nearest = { differing: Infinity };
@@ -45,7 +46,7 @@ async function waitForPicture(page, pictures, what, timeoutMs = 20000) {
             ++differing;
           }
         }
-        if (differing < nearest.differing) nearest = { phase, differing, first };
+        if (differing < nearest.differing) nearest = { phase, differing, first, frames };
       }
       return nearest;
     }, pictures, kPictureBytes);
@@ -57,9 +58,9 @@ async function waitForPicture(page, pictures, what, timeoutMs = 20000) {
                       result.phase + "), the first at " + cell + "; the canvas shows:\n" +
                       screenText(await readScreen(page)));
     }
-    const frames = await page.evaluate(() => Module.lurutinFrames);
+    // Counted with the pixels compared: a frame drawn since is not waited for in vain.
     await page.waitForFunction((seen) => Module.lurutinFrames !== seen,
-                               { timeout: Math.max(1, deadline - Date.now()), polling: 20 }, frames)
+                               { timeout: Math.max(1, deadline - Date.now()), polling: 20 }, result.frames)
       .catch(() => {});
   }
 }
