@@ -32,6 +32,7 @@ FUZZ_RUNS ?= 10000000
 FUZZ_MAX_LEN ?= 512
 
 .PHONY: deps test-deps deb-deps build build-tests run screenshots icons deb web test-web \
+        test-web-chromium test-web-firefox \
         web-test-deps install-npm bench-web test test-plain test-sanitized test-thread \
         test-fuzz build-fuzz fuzz bench install install-built uninstall clean dist
 
@@ -116,12 +117,18 @@ install-npm:
 	$(call install-packages,npm)
 
 # The core layers' unit tests under node, then the page in headless Chromium and Firefox, against the
-# terminal program's own exports and the window's own pictures.
+# terminal program's own exports and the window's own pictures. The two browsers' runs go side by
+# side (each mostly waits on the page's own timing), each one's report printed whole when it ends.
 test-web: web web-test-deps test-deps
 	@cmake --preset default -B $(BUILD_DIR) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target lurutin lurutin_picture
 	@ctest --test-dir $(WEB_BUILD_DIR) --output-on-failure -j$(JOBS)
+	@$(MAKE) --no-print-directory -j2 --output-sync=target test-web-chromium test-web-firefox
+
+test-web-chromium:
 	@$(WEB_ENV) node --test tests/web/
+
+test-web-firefox:
 	@$(WEB_ENV) LURUTIN_BROWSER=firefox node --test tests/web/
 
 # The README's pictures of the window, drawn by the window's own code.
