@@ -109,18 +109,19 @@ function lurutinSoundWorklet() {
   function outputClock() {
     const now = performance.now();
     const stamp = audio.getOutputTimestamp ? audio.getOutputTimestamp() : {};
-    const latencyMs = 1000 * (audio.outputLatency || audio.baseLatency || 0);
-    if (stamp.performanceTime > 0 && 1000 * (audio.currentTime - stamp.contextTime) - (now - stamp.performanceTime) > 1) {
-      return stamp;
+    if (stamp.performanceTime > 0) {
+      const stampLatencyMs = 1000 * (audio.currentTime - stamp.contextTime) - (now - stamp.performanceTime);
+      if (stampLatencyMs > 1) return stamp;
     }
-    const lagMs = now - 1000 * audio.currentTime;
+    const latencyMs = 1000 * (audio.outputLatency || audio.baseLatency || 0);
     if (audio.state !== "running") {
       renderLagMs = Infinity;
       return { contextTime: audio.currentTime, performanceTime: now + latencyMs };
     }
-    renderLagMs = Math.min(lagMs, renderLagMs + (now - renderLagSeenMs) * kDriftPerMs);
+    renderLagMs = Math.min(now - 1000 * audio.currentTime, renderLagMs + (now - renderLagSeenMs) * kDriftPerMs);
     renderLagSeenMs = now;
-    return { contextTime: audio.currentTime, performanceTime: 1000 * audio.currentTime + renderLagMs + latencyMs };
+    const renderedMs = 1000 * audio.currentTime + renderLagMs;
+    return { contextTime: audio.currentTime, performanceTime: renderedMs + latencyMs };
   }
   // The page's time at which what the context plays at `contextSeconds` is heard.
   function heardAtMs(contextSeconds) {
