@@ -38,8 +38,8 @@ EM_JS(int, lurutin_audio_worklet, (), { return Module.lurutinAudioWorklet ? 1 : 
 
 EM_JS(void, lurutin_pump_audio_soon, (), { Module.lurutinPumpAudioSoon(); });
 
-EM_JS(void, lurutin_show_frames_at, (int stream, double sample), {
-  Module.lurutinShowFramesAt(stream, sample);
+EM_JS(double, lurutin_sample_heard_at_ms, (int stream, double sample), {
+  return Module.lurutinSampleHeardAtMs(stream, sample);
 });
 
 EM_JS(double, lurutin_audio_played, (int stream), { return Module.lurutinAudioPlayed(stream); });
@@ -91,8 +91,8 @@ void PumpPageAudioSoon() {
   lurutin_pump_audio_soon();
 }
 
-void ShowPageFramesAt(int stream, uint64_t sample) {
-  lurutin_show_frames_at(stream, static_cast<double>(sample));
+double PageSampleHeardAtMs(int stream, uint64_t sample) {
+  return lurutin_sample_heard_at_ms(stream, static_cast<double>(sample));
 }
 
 double PageAudioPlayed(int stream) {

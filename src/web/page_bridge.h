@@ -33,8 +33,9 @@ bool PageAudioRunning();
 void ParkPageAudio(bool parked);
 // Has the page call lurutin_audio_pump as soon as the program gives the browser its thread.
 void PumpPageAudioSoon();
-// Frames drawn from now on show the moment sample `sample` of stream `stream` is heard.
-void ShowPageFramesAt(int stream, uint64_t sample);
+// When sample `sample` of stream `stream` is heard, on the page's clock: from the worklet's latest
+// report and the output's latency; for a stream the worklet has not begun, the soonest it can be.
+double PageSampleHeardAtMs(int stream, uint64_t sample);
 // How many samples of stream `stream` the worklet has played by now (0 before it began).
 double PageAudioPlayed(int stream);
 // Hands the worklet `count` samples of stream `stream` to play after those it holds; a new

@@ -5,8 +5,8 @@
 
 // Runs in the audio thread. The program hands it runs of samples, each of a numbered stream: the
 // worklet plays them one after the other, a new stream from the first quantum after its first run
-// arrives. Every few quanta it says how much of the stream it plays it has played, which is the
-// program's cue to render on.
+// arrives. Every few quanta it says how much of the stream it plays it has played, and the frame
+// it plays next, which is the program's cue to render on and its clock of what is heard.
 function lurutinSoundWorklet() {
   const kReportQuanta = 4;
   class LurutinSound extends AudioWorkletProcessor {
@@ -51,8 +51,9 @@ function lurutinSoundWorklet() {
         }
       }
       if (++this.quanta % kReportQuanta === 0) {
-        this.port.postMessage({ stream: this.stream, played: this.played, streamStart: this.streamStart,
-                                soundStart: this.soundStart, starved: this.starved });
+        this.port.postMessage({ stream: this.stream, played: this.played, end: currentFrame + out.length,
+                                streamStart: this.streamStart, soundStart: this.soundStart,
+                                starved: this.starved });
       }
       return true;
     }
@@ -65,10 +66,8 @@ function lurutinSoundWorklet() {
   let node = null;
   let parked = false;
   let waking = false;  // resumed from parking, and the context not running yet
-  let report = { stream: -1, played: 0, soundStart: -1 };
+  let report = { stream: -1, played: 0, end: 0, soundStart: -1 };
   let reportMs = 0;
-  let shownAt = { stream: -1, sample: 0 };  // the moment of sound the program's frames show
-  let lastDue = 0;
   const notice = () => document.getElementById("notice");
   const wake = () => { if (Module.lurutinWake) Module.lurutinWake(); };
   const pump = () => {
@@ -99,40 +98,36 @@ function lurutinSoundWorklet() {
     notice().hidden = audio.state === "running" || parked || waking;
   }
 
-  // The page's time (performance.now) at which what the context plays at `contextSeconds` is heard.
-  function heardAtMs(contextSeconds) {
-    const stamp = audio.getOutputTimestamp ? audio.getOutputTimestamp() : {};
-    if (stamp.performanceTime > 0) return stamp.performanceTime + (contextSeconds - stamp.contextTime) * 1000;
-    return performance.now() + (contextSeconds - audio.currentTime + (audio.outputLatency || audio.baseLatency || 0)) * 1000;
-  }
-
-  // The program draws as its tick clock moves, and the clock runs ahead of what is heard by what
-  // the worklet holds and the output's latency: a frame is shown when the sound of its moment is
-  // heard, so that the lit cell and its note meet.
-  const kMostAheadMs = 500;
-  function soundAheadMs() {
-    if (!Module.lurutinAudioWorklet || !audio || audio.state !== "running") return 0;
-    if (shownAt.stream < report.stream) return 0;  // a stream heard to its end
-    const unplayed = shownAt.sample - Module.lurutinAudioPlayed(shownAt.stream);
-    const ahead = heardAtMs(audio.currentTime + unplayed / audio.sampleRate) - performance.now();
-    return Math.min(Math.max(ahead, 0), kMostAheadMs);
-  }
-  // In the order drawn: a frame never replaces a later one.
-  const draw = Module.lurutinDraw;
-  const frames = [];
-  let frameTimer = 0;
-  function drawDueFrames() {
-    frameTimer = 0;
+  // A moment of the context's time and the page's time (performance.now) at which it is heard.
+  // Chromium's output timestamp tells it. Firefox's puts what the context renders now at the
+  // output now, and its currentTime moves a block at a time: there the least lag of the page's
+  // clock behind currentTime seen while it runs (allowing for the two clocks drifting apart) and
+  // the output's latency stand in. The lag is found anew whenever the context stops or starts.
+  const kDriftPerMs = 0.001;
+  let renderLagMs = Infinity;
+  let renderLagSeenMs = 0;
+  function outputClock() {
     const now = performance.now();
-    while (frames.length > 0 && frames[0].due <= now + 1) draw(frames.shift().image);
-    if (frames.length > 0) frameTimer = setTimeout(drawDueFrames, frames[0].due - now);
+    const stamp = audio.getOutputTimestamp ? audio.getOutputTimestamp() : {};
+    if (stamp.performanceTime > 0) {
+      const stampLatencyMs = 1000 * (audio.currentTime - stamp.contextTime) - (now - stamp.performanceTime);
+      if (stampLatencyMs > 1) return stamp;
+    }
+    const latencyMs = 1000 * (audio.outputLatency || audio.baseLatency || 0);
+    if (audio.state !== "running") {
+      renderLagMs = Infinity;
+      return { contextTime: audio.currentTime, performanceTime: now + latencyMs };
+    }
+    renderLagMs = Math.min(now - 1000 * audio.currentTime, renderLagMs + (now - renderLagSeenMs) * kDriftPerMs);
+    renderLagSeenMs = now;
+    const renderedMs = 1000 * audio.currentTime + renderLagMs;
+    return { contextTime: audio.currentTime, performanceTime: renderedMs + latencyMs };
   }
-  Module.lurutinDraw = (image) => {
-    const due = Math.max(performance.now() + soundAheadMs(), lastDue);
-    lastDue = due;
-    frames.push({ due, image });
-    if (!frameTimer) drawDueFrames();
-  };
+  // The page's time at which what the context plays at `contextSeconds` is heard.
+  function heardAtMs(contextSeconds) {
+    const clock = outputClock();
+    return clock.performanceTime + (contextSeconds - clock.contextTime) * 1000;
+  }
 
   function openScriptProcessor(bufferSamples) {
     let silentBefore = true;
@@ -192,6 +187,14 @@ function lurutinSoundWorklet() {
   Module.lurutinAudioReport = report;
   Module.lurutinLateBuffers = 0;  // of the ScriptProcessorNode: asked for after their time
   Module.lurutinHeardAtMs = (contextSeconds) => heardAtMs(contextSeconds);
+  // The sample of the worklet's latest stream heard at this moment, as the program reckons it.
+  Module.lurutinHeardNow = () => {
+    const now = performance.now();
+    const clock = outputClock();
+    const heardFrame = (clock.contextTime + (now - clock.performanceTime) / 1000) * audio.sampleRate;
+    const reached = report.played + (now - reportMs) / 1000 * audio.sampleRate;
+    return { stream: report.stream, sample: Math.min(report.played + heardFrame - report.end, reached) };
+  };
   // From the audio thread's rendering to the listener.
   Module.lurutinOutputLatencyMs = () => (audio ? heardAtMs(audio.currentTime) - performance.now() : 0);
   Module.lurutinOpenAudio = async (bufferSamples) => {
@@ -204,6 +207,7 @@ function lurutinSoundWorklet() {
       }
       if (!node) openScriptProcessor(bufferSamples);
       audio.onstatechange = () => {
+        renderLagMs = Infinity;
         if (audio.state === "running") waking = false;
         showAudioState();
       };
@@ -250,7 +254,17 @@ function lurutinSoundWorklet() {
     return report.played + Math.min(since, 4 * 128);
   };
   Module.lurutinPumpAudioSoon = () => setTimeout(pump, 0);
-  Module.lurutinShowFramesAt = (stream, sample) => { shownAt = { stream, sample }; };
+  // The worklet plays on from its report without a break, unless it starves, which its next report
+  // shows; and no faster than in real time, which a stalled audio thread, whose output timestamp
+  // stands still, would otherwise seem to. A stream it has not begun starts no sooner than now.
+  Module.lurutinSampleHeardAtMs = (stream, sample) => {
+    const ms = (samples) => 1000 * samples / audio.sampleRate;
+    if (report.stream !== stream) {
+      return Math.max(heardAtMs(audio.currentTime + sample / audio.sampleRate), performance.now() + ms(sample));
+    }
+    return Math.max(heardAtMs((report.end + sample - report.played) / audio.sampleRate),
+                    reportMs + ms(sample - report.played));
+  };
   Module.lurutinHandSamples = (samples, stream, last) => {
     // The tests' recording of what the page hands the audio thread, asked for by setting it.
     if (Module.lurutinRecording) Module.lurutinRecording.push(Float32Array.from(samples));

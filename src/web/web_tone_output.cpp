@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sound/tone_queue.h"
+#include "system/clock.h"
 #include "web/page_bridge.h"
 
 namespace {
@@ -52,6 +53,7 @@ void WebToneOutput::Start() {
     ParkPageAudio(false);
   }
   if (renderer_->Idle()) {
+    earlier_samples_ += renderer_->SamplePosition();
     renderer_.emplace(queue_, rate_hz_);
     Rebase();
     streaming_ = false;
@@ -89,8 +91,8 @@ void WebToneOutput::FollowContext() {
     ++stream_;
     stream_origin_ = renderer_->SamplePosition();
     stream_begun_ = false;
+    stream_handed_ = 0;
     pending_ = 0;
-    ShowPageFramesAt(stream_, 0);
     // A player that sets a note going and does not wait still hears it at once.
     PumpPageAudioSoon();
   } else if (!running && streaming_) {
@@ -101,6 +103,14 @@ void WebToneOutput::FollowContext() {
 }
 
 void WebToneOutput::WaitForProgress(uint32_t seen) {
+  AwaitProgress(seen, -1);
+}
+
+bool WebToneOutput::WaitForProgressFor(uint32_t seen, int timeout_ms) {
+  return AwaitProgress(seen, timeout_ms < 0 ? -1 : PageNowMs() + timeout_ms);
+}
+
+bool WebToneOutput::AwaitProgress(uint32_t seen, double deadline_ms) {
   while (queue_.Progress() == seen) {
     if (worklet_) FollowContext();
     if (streaming_) {
@@ -110,19 +120,43 @@ void WebToneOutput::WaitForProgress(uint32_t seen) {
       RunSilentClock();
     }
     if (queue_.Progress() != seen) break;
-    if (streaming_ || (!worklet_ && PageAudioRunning())) {
-      if (streaming_) HandOver();
-      player_sleeping_ = true;
-      SleepUntilWoken(kAudioWaitMs);
-      player_sleeping_ = false;
-    } else {
-      const double tick_ms =
-          1000.0 * static_cast<double>(renderer_->SamplesToNextTick()) / SampleRateHz();
-      SleepUntilWoken(std::max(1, static_cast<int>(std::ceil(tick_ms))));
+    const bool audio_wakes = streaming_ || (!worklet_ && PageAudioRunning());
+    double sleep_ms = kAudioWaitMs;
+    if (!audio_wakes) {
+      sleep_ms = 1000.0 * static_cast<double>(renderer_->SamplesToNextTick()) / SampleRateHz();
     }
+    if (streaming_) HandOver();
+    if (deadline_ms >= 0) {
+      const double left_ms = deadline_ms - PageNowMs();
+      if (left_ms <= 0) return false;
+      sleep_ms = std::min(sleep_ms, left_ms);
+    }
+    player_sleeping_ = audio_wakes;
+    SleepUntilWoken(std::max(1, static_cast<int>(std::ceil(sleep_ms))));
+    player_sleeping_ = false;
   }
-  // What the program draws now belongs to the moment the clock moved the player on.
-  if (streaming_) ShowPageFramesAt(stream_, renderer_->SamplePosition() - stream_origin_);
+  return true;
+}
+
+std::optional<uint64_t> WebToneOutput::TickSample(uint64_t tick) const {
+  // Only the worklet's samples are told as heard; the ScriptProcessorNode's are heard about a
+  // buffer after the clock, and frames there show as it moves.
+  if (!worklet_) return std::nullopt;
+  return earlier_samples_ + TickStartSample(tick, rate_hz_);
+}
+
+int64_t WebToneOutput::HeardAtNs(uint64_t sample) const {
+  const uint64_t origin = earlier_samples_ + stream_origin_;
+  // Without a stream the clock is what is heard; a sample before the stream's belongs to a sound
+  // heard already.
+  if (!streaming_ || sample < origin) return 0;
+  const uint64_t in_stream = sample - origin;
+  const int64_t now_ns = MonotonicNs();
+  const double ahead_ms = PageSampleHeardAtMs(stream_, in_stream) - PageNowMs();
+  const int64_t at_ns = now_ns + static_cast<int64_t>(ahead_ms * 1e6);
+  // Not handed over yet: the worklet cannot play it before it arrives, so ask again soon.
+  if (in_stream >= stream_handed_) return std::max(at_ns, now_ns + 1000000);
+  return at_ns;
 }
 
 void WebToneOutput::Pump() {
@@ -180,6 +214,7 @@ void WebToneOutput::HandOver() {
   if (pending_ == 0) return;
   for (size_t i = 0; i < pending_; ++i) floats_[i] = static_cast<float>(samples_[i]) / 32768.0f;
   HandPageSamples(floats_.data(), static_cast<int>(pending_), stream_, renderer_->Idle());
+  stream_handed_ += pending_;
   pending_ = 0;
   stream_begun_ = true;
 }

@@ -8,7 +8,9 @@
 // tick at a time while the player waits, and gives the player the thread back whenever the tick
 // clock moves it on, so the player appends before the renderer reaches the end of the part now
 // sounding, as the device's callback waits for the player natively. Rendering while the player is
-// not waiting stops in a last tick with nothing queued, until the queue runs short.
+// not waiting stops in a last tick with nothing queued, until the queue runs short. The samples
+// are numbered on from one renderer to the next, and the worklet's reports tell when each is
+// heard, so a frame held for its sound shows when the sound is heard.
 //
 // Elsewhere a ScriptProcessorNode's callback renders each buffer as it is asked for.
 //
@@ -35,6 +37,9 @@ class WebToneOutput final : public ToneOutput {
 
   void Start() override;
   void WaitForProgress(uint32_t seen) override;
+  bool WaitForProgressFor(uint32_t seen, int timeout_ms) override;
+  std::optional<uint64_t> TickSample(uint64_t tick) const override;
+  int64_t HeardAtNs(uint64_t sample) const override;
 
   // The ScriptProcessorNode's callback: the next `count` samples, as floats for Web Audio.
   const float* Fill(int count);
@@ -44,6 +49,8 @@ class WebToneOutput final : public ToneOutput {
   int SampleRateHz() const { return rate_hz_; }
 
  private:
+  // Returns false when `deadline_ms` (on the page's clock; negative: none) came first.
+  bool AwaitProgress(uint32_t seen, double deadline_ms);
   void RunSilentClock();
   void Rebase();
   void FollowContext();
@@ -60,6 +67,7 @@ class WebToneOutput final : public ToneOutput {
   // number of samples, and a pass begun on another tick would have parts a sample longer or
   // shorter.
   std::optional<ToneRenderer> renderer_;
+  uint64_t earlier_samples_ = 0;  // rendered by the renderers before this one
   // Where the page's clock stood when the renderer's samples last matched it.
   double base_ms_ = 0;
   uint64_t base_sample_ = 0;
@@ -72,6 +80,7 @@ class WebToneOutput final : public ToneOutput {
   int stream_ = 0;
   uint64_t stream_origin_ = 0;
   bool stream_begun_ = false;     // its first samples handed over
+  uint64_t stream_handed_ = 0;    // its samples handed over so far
   size_t pending_ = 0;            // rendered into samples_ and not handed over yet
   bool awaiting_player_ = false;  // the clock moved the player on, and it has not waited since
   bool player_sleeping_ = false;  // in WaitForProgress, the thread given back to the browser

@@ -86,31 +86,39 @@ async function keyToSoundMs(browser, prepare) {
   return times;
 }
 
-// Milliseconds from each note heard to its cell shown red (negative: shown before it is heard). A
-// player that returns as the note before ends moves the highlight in that note's gap.
+// Milliseconds from each note heard to its cell shown red (negative: shown before it is heard),
+// over a pass of eighths with their gaps; each lit cell against its own note's first sound. The
+// last note of the pass has no frame of its own: the next pass's first cell, which sounds
+// nothing, is drawn as that note starts.
 async function highlightLeadMs(browser) {
-  const song = "T125 " + "C4   D4   E4   F4   G4   A4   B4   ";
+  const kNotes = 98;
+  const song = "T200 " + "C8   D8   E8   F8   G8   A8   B8   ".repeat(kNotes / 7);
   const page = await openSong(browser, song, () => {
     const put = CanvasRenderingContext2D.prototype.putImageData;
     window.lurutinLit = [];
     CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
       put.call(this, image, ...rest);
-      // The first row of cells: the column of its red ink, if any.
-      let column = -1;
-      for (let x = 0; x < 640 && column < 0; ++x) {
-        for (let y = 0; y < 8; ++y) {
+      const ms = performance.now();
+      // The cell of the red ink, if any.
+      let cell = -1;
+      for (let y = 0; y < 400 && cell < 0; ++y) {
+        for (let x = 0; x < 640; ++x) {
           const at = (y * 640 + x) * 4;
-          if (image.data[at] === 0xaa && image.data[at + 1] === 0 && image.data[at + 2] === 0) { column = x >> 3; break; }
+          if (image.data[at] === 0xaa && image.data[at + 1] === 0 && image.data[at + 2] === 0) {
+            cell = (y >> 3) * 16 + Math.floor((x >> 3) / 5);
+            break;
+          }
         }
       }
       const last = window.lurutinLit[window.lurutinLit.length - 1];
-      // The header cell is lit only for a moment at the start of a pass, under no note.
-      if (column >= 5 && (!last || last.column !== column)) window.lurutinLit.push({ column, ms: performance.now() });
+      if (cell >= 0 && (!last || last.cell !== cell)) window.lurutinLit.push({ cell, ms });
     };
   });
+  // A context that starts late would begin its stream part way through the pass.
+  await page.waitForFunction(() => Module.lurutinAudioCalls > 0, { timeout: 20000 });
   await page.evaluate(() => { Module.lurutinRecording = []; });
   await type(page, "q");
-  await sleep(4500);
+  await sleep(kNotes * 150 + 1000);
   const { lit, onsets } = await page.evaluate(() => {
     // The stream's samples as handed over, from the frame the worklet began it at.
     const onsets = [];
@@ -128,8 +136,16 @@ async function highlightLeadMs(browser) {
   });
   await type(page, "x");
   await page.lurutinClose();
-  const count = Math.min(lit.length, onsets.length);
-  return Array.from({ length: count }, (_, i) => lit[i].ms - onsets[i]);
+  const leads = [];
+  let pass = 0;
+  let before = 0;
+  for (const { cell, ms } of lit) {
+    if (cell < before) ++pass;
+    before = cell;
+    const note = pass * kNotes + cell - 1;  // the header cell sounds nothing
+    if (cell > 0 && note < onsets.length) leads.push(ms - onsets[note]);
+  }
+  return leads;
 }
 
 // CPU milliseconds of a process and all its descendants.
@@ -204,11 +220,19 @@ async function soundRows(browser, helloPage) {
   rows.push(["of which the output's own latency (ms; vs ScriptProcessorNode)",
              keys.worklet.outputLatencyMs, keys.ScriptProcessorNode.outputLatencyMs]);
 
-  const leads = await highlightLeadMs(browser);
-  const sizes = leads.map(Math.abs);
-  rows.push(["red cell shown after its note is heard, median (ms; vs 0)", median(leads), 0]);
-  rows.push(["red cell and its note apart, p95 (ms; vs 0)", percentile(sizes, 0.95), 0]);
-  rows.push(["red cell and its note apart, max (ms; vs 0)", Math.max(...sizes), 0]);
+  // Against one frame of a 60 Hz screen.
+  const kFrameMs = 1000 / 60;
+  for (const [load, leads] of [["quiet", await highlightLeadMs(browser)],
+                               ["every core busy", await withEveryCoreBusy(() => highlightLeadMs(browser))]]) {
+    const sizes = leads.map(Math.abs);
+    rows.push(["red cell shown after its note is heard, " + load + ", median (ms; vs a 60 Hz frame)",
+               median(leads), kFrameMs]);
+    rows.push(["red cell and its note apart, " + load + ", p99 (ms; vs a 60 Hz frame)",
+               percentile(sizes, 0.99), kFrameMs]);
+    rows.push(["red cell and its note apart, " + load + ", max (ms; vs a 60 Hz frame)", Math.max(...sizes), kFrameMs]);
+    rows.push(["notes lit more than a frame from being heard, " + load + " (% of " + leads.length +
+               "; vs the 1 % allowed)", 100 * sizes.filter((size) => size > kFrameMs).length / leads.length, 1]);
+  }
 
   const pageCpu = await idleBrowserCpuMs(async (b) => {
     const page = await openPage(b);
