@@ -6,6 +6,7 @@
 
 #include "audio/quiet_alsa.h"
 #include "audio/sdl_audio_library.h"
+#include "sound/callback_lookahead.h"
 #include "sound/tone_queue.h"
 #include "system/clock.h"
 #include "system/signal_block.h"
@@ -171,13 +172,9 @@ void SdlToneOutput::Fill(int16_t* out, size_t count) {
     return;
   }
   if (silent_samples_ >= park_after_samples_) SleepWhileSilent();
-  // The clock runs about a buffer ahead, so that the player, woken in a last tick, can append
-  // before the next buffer needs the part after it. What is shown is held until it is heard, so
-  // the lead costs the screen nothing.
   const int rate_hz = renderer_->SampleRateHz();
-  const size_t tick_samples = static_cast<size_t>(TickStartSample(1, rate_hz));
   const size_t buffer = std::max<size_t>(count, static_cast<size_t>(buffer_samples_));
-  const size_t lookahead = buffer > tick_samples ? buffer - tick_samples : 0;
+  const size_t lookahead = CallbackLookaheadSamples(buffer, rate_hz);
   // SDL asks for a buffer while the device still plays the one before it, so the callback may
   // take up to a buffer's time without a break in the sound. Three quarters of it may go to
   // waiting for a player that a busy machine keeps from running; the rest is the device's.

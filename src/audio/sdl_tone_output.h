@@ -2,8 +2,9 @@
 
 // Sound through SDL2's audio callback: 48000 Hz asked for (the rate obtained is used), mono,
 // signed 16-bit. SDL is loaded at run time (sdl_audio_library.h) by the first Open. The callback
-// renders from the tone queue, its tick clock a buffer ahead of the samples, and never
-// allocates; the player's waits sleep on the queue's progress count.
+// renders from the tone queue, its tick clock ahead of the samples by a buffer and at least
+// 30 ms (sound/callback_lookahead.h), and never allocates; the player's waits sleep on the
+// queue's progress count.
 //
 // The device plays a buffer from the moment the callback hands it over, after what the driver
 // still holds from before: nothing for the disk driver (it writes the buffer out and then waits
