@@ -131,10 +131,12 @@ async function record(folder, play) {
   return { samples, firstSoundMs: first < 0 ? null : recording.startedMs() + first / kRate * 1000 - startMs };
 }
 
-async function pageRun(browser, pass, folder) {
+// The page, on the path it takes, or with `prepare` run before it on every document.
+async function pageRun(browser, pass, folder, prepare) {
   const context = await browser.createBrowserContext();
   try {
     const page = await context.newPage();
+    if (prepare) await page.evaluateOnNewDocument(prepare);
     await page.goto(kPageUrl + "#laulu=" + encodeURIComponent(kSong));
     await page.waitForFunction(() => window.Module && Module.lurutinFrames > 0, { timeout: 60000 });
     await waitForScreen(page, shows("4. Lopeta"), "the editor with the song");
@@ -143,9 +145,16 @@ async function pageRun(browser, pass, folder) {
       await type(page, "q");
       return startMs;
     });
-    const worklet = await page.evaluate(() => Module.lurutinAudioWorklet);
+    // Silence the audio thread played because the page was late: frames the worklet waited for,
+    // or buffers of the ScriptProcessorNode asked for after their time.
+    const { worklet, lateMs } = await page.evaluate(() => ({
+      worklet: Module.lurutinAudioWorklet,
+      lateMs: (Module.lurutinAudioWorklet ? Module.lurutinAudioReport.starved : Module.lurutinLateBuffers * 512) /
+              Module.lurutinSampleRate * 1000,
+    }));
     await type(page, "x");
-    return { ...countFaults(samples, pass, kRate, kSeconds), firstSoundMs, path: worklet ? "worklet" : "ScriptProcessorNode" };
+    return { ...countFaults(samples, pass, kRate, kSeconds), firstSoundMs, lateMs,
+             path: worklet ? "worklet" : "ScriptProcessorNode" };
   } finally {
     await context.close();
   }
@@ -198,6 +207,7 @@ for (;;) {
   while (Date.now() < until) {}
   Atomics.wait(rest, 0, 0, 1 + Math.random() * 4);
 }`;
+const withoutWorklet = () => { delete window.AudioWorkletNode; };
 const kLoads = [["quiet", null], ["a busy loop per core", kBusyLoop], ["bursts on every core", kBurstLoop]];
 
 // The mean count of runnable threads while `work` runs, the sampler itself left out.
@@ -230,8 +240,10 @@ async function browserRows() {
       const within = (what) => (error) => { throw new Error(`${load}, ${what}: ${error.message}`); };
       const { result, runnable } = await underLoad(code, async () =>
         [await pageRun(browser, pass, folder).catch(within("the page")),
+         await pageRun(browser, pass, folder, withoutWorklet).catch(within("the page without AudioWorklet")),
          await baselineRun(browser, pass, folder).catch(within("the baseline"))]);
-      rows.push({ browser: kBrowserName, load, runnable, page: result[0], baseline: result[1] });
+      const [page, fallback, baseline] = result;
+      rows.push({ browser: kBrowserName, load, runnable, page, fallback, baseline });
     }
   } finally {
     await browser.close();
@@ -258,17 +270,22 @@ async function printSinkTable() {
       if (run.status === 0) rows.push(...JSON.parse(run.stdout));
       else failures.push(browser + "'s recordings failed:\n" + run.stderr);
     }
-    const faults = (counts) => `${counts.breaks} | ${counts.bursts} | ${counts.gaps}`;
+    // A run on another path than the column's is named: its counts are not the column's.
+    const faults = (counts, path) => (counts.path === path ? "" : counts.path + ": ") +
+        `${counts.breaks} / ${counts.bursts} / ${counts.gaps}`;
     const ms = (value) => (value === null ? "-" : value.toFixed(0));
-    console.log(`\nRecorded from a null sink, per ${kSeconds} s of forward playback of short legato notes ` +
-                "(page: breaks, bursts, gaps; baseline: an AudioBufferSource of lurutin --wav's samples):\n");
-    console.log("| browser | load | runnable (mean) | page's path | breaks | bursts | gaps | " +
-                "baseline breaks | bursts | gaps | first sound after key / start (ms) |");
-    console.log("|---|---|---:|---|---:|---:|---:|---:|---:|---:|---:|");
+    console.log(`\nRecorded from a null sink: pitch breaks / bursts / gaps per ${kSeconds} s of forward playback ` +
+                "of short legato notes, the page against an AudioBufferSource of lurutin --wav's samples:\n");
+    console.log("| browser | load | runnable threads (mean) | page (worklet) | page without AudioWorklet " +
+                "(ScriptProcessorNode) | baseline (AudioBufferSource) | first sound after key or start, " +
+                "worklet / ScriptProcessorNode / baseline (ms) | silence played as the page was late, " +
+                "worklet / ScriptProcessorNode (ms) |");
+    console.log("|---|---|---:|---:|---:|---:|---:|---:|");
     for (const row of rows) {
-      console.log(`| ${row.browser} | ${row.load} | ${row.runnable.toFixed(1)} | ${row.page.path} | ` +
-                  `${faults(row.page)} | ${faults(row.baseline)} | ` +
-                  `${ms(row.page.firstSoundMs)} / ${ms(row.baseline.firstSoundMs)} |`);
+      console.log(`| ${row.browser} | ${row.load} | ${row.runnable.toFixed(1)} | ${faults(row.page, "worklet")} | ` +
+                  `${faults(row.fallback, "ScriptProcessorNode")} | ${faults(row.baseline, "AudioBufferSource")} | ` +
+                  `${ms(row.page.firstSoundMs)} / ${ms(row.fallback.firstSoundMs)} / ${ms(row.baseline.firstSoundMs)} | ` +
+                  `${ms(row.page.lateMs)} / ${ms(row.fallback.lateMs)} |`);
     }
     if (failures.length > 0) throw new Error(failures.join("\n"));
   } finally {
@@ -277,7 +294,7 @@ async function printSinkTable() {
   }
 }
 
-module.exports = { printSinkTable };
+module.exports = { printSinkTable, startSinkDaemon };
 
 if (require.main === module) {
   (async () => {
