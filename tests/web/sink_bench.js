@@ -6,6 +6,9 @@
 // load of builds' kind, each loop working in bursts and resting between them.
 //
 // `node tests/web/sink_bench.js` prints the table; bench.js prints it after its own.
+// `node tests/web/sink_bench.js --with-sink COMMAND...` runs a command against such a daemon, for
+// the browser tests that need a running AudioContext in a browser that has none without a
+// sound device (LURUTIN_BROWSER=firefox).
 "use strict";
 const childProcess = require("child_process");
 const fs = require("fs");
@@ -52,7 +55,9 @@ set-default-sink ${kSink}
                                                  (fs.existsSync(log) ? fs.readFileSync(log, "utf8") : ""))));
   });
   failed.catch(() => {});
-  const clientEnv = { PULSE_SERVER: "unix:" + socket, PULSE_RUNTIME_PATH: runtime };
+  // A client's cookie, which the daemon does not ask for, is kept in the daemon's home.
+  const clientEnv = { PULSE_SERVER: "unix:" + socket, PULSE_RUNTIME_PATH: runtime,
+                      PULSE_COOKIE: path.join(home, "cookie") };
   const ready = async () => {
     for (let tries = 0; tries < 100; ++tries) {
       const info = childProcess.spawnSync("pactl", ["info"], { env: { ...env, ...clientEnv }, encoding: "utf8" });
@@ -294,11 +299,33 @@ async function printSinkTable() {
   }
 }
 
-module.exports = { printSinkTable, startSinkDaemon };
+// Runs `command` with the sound client pointed at a daemon of its own: its exit status.
+async function runWithSink(command) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "lurutin-pulse-"));
+  let daemon = null;
+  try {
+    daemon = await startSinkDaemon(folder);
+    const child = childProcess.spawn(command[0], command.slice(1), { env: { ...process.env, ...daemon.env }, stdio: "inherit" });
+    return await new Promise((resolve, reject) => {
+      child.on("error", reject);
+      child.on("exit", (code, signal) => resolve(code ?? (signal ? 1 : 0)));
+    });
+  } finally {
+    if (daemon) await daemon.stop();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
+module.exports = { printSinkTable };
 
 if (require.main === module) {
   (async () => {
-    if (process.argv.includes("--rows")) {
+    const withSink = process.argv.indexOf("--with-sink");
+    if (withSink >= 0) {
+      const command = process.argv.slice(withSink + 1);
+      if (command.length === 0) throw new Error("--with-sink needs a command to run");
+      process.exitCode = await runWithSink(command);
+    } else if (process.argv.includes("--rows")) {
       if (!process.env.PULSE_SERVER) throw new Error("run without --rows: the rows need the run's own sound daemon");
       process.stdout.write(JSON.stringify(await browserRows()));
     } else {
