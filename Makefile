@@ -20,6 +20,8 @@ VERSION := $(shell sed -n 's/^project.lurutin VERSION \([0-9.]*\).*/\1/p' CMakeL
 # The page: emscripten, the fonts it embeds unpacked; its tests: a browser, node and its npm.
 WEB_PACKAGES := emscripten cmake ninja-build console-setup-linux console-data
 WEB_TEST_PACKAGES := chromium firefox-esr nodejs
+# The page's figures record what the browsers play from a sound daemon of their own.
+WEB_BENCH_PACKAGES := pulseaudio pulseaudio-utils
 WEB_BUILD_DIR := build-web
 # Debian's emscripten finds its JavaScript parser there, also under a node from elsewhere.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
@@ -33,7 +35,7 @@ FUZZ_MAX_LEN ?= 512
 
 .PHONY: deps test-deps deb-deps build build-tests run screenshots icons deb web test-web \
         test-web-chromium test-web-firefox \
-        web-test-deps install-npm bench-web test test-plain test-sanitized test-thread \
+        web-test-deps web-bench-deps install-npm bench-web test test-plain test-sanitized test-thread \
         test-fuzz build-fuzz fuzz bench install install-built uninstall clean dist
 
 # $(call install-packages,LIST): installs those packages of LIST that are missing.
@@ -220,8 +222,11 @@ fuzz: build-fuzz
 bench: build-tests bench-web
 	@./$(BUILD_DIR)/lurutin_bench
 
+web-bench-deps:
+	$(call install-packages,$(WEB_BENCH_PACKAGES))
+
 # The page's figures in headless Chromium and Firefox.
-bench-web: web web-test-deps build
+bench-web: web web-test-deps web-bench-deps build
 	@$(WEB_ENV) node tests/web/bench.js
 
 clean:

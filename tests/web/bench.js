@@ -3,7 +3,8 @@
 // tap to frame against a key's, idle CPU, the page's size, the samples of a 600-cell pass
 // against lurutin --wav, and a save's kind key to its confirmation against the terminal
 // program's. Figures a browser cannot give here (Firefox has no DevTools metrics, and no sound
-// without a device) are shown as "-".
+// without a device) are shown as "-". After them, what both browsers play recorded from a sound
+// daemon of the run's own (sink_bench.js).
 "use strict";
 const childProcess = require("child_process");
 const fs = require("fs");
@@ -15,6 +16,7 @@ const { launch, openPage, waitForScreen, shows, type, browserSounds, kPage, kPag
 const { nativeExport, kBinary } = require("./native");
 const { wavSamples } = require("./wav");
 const { soundRows } = require("./sound_bench");
+const { printSinkTable } = require("./sink_bench");
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const percentile = (values, p) => [...values].sort((a, b) => a - b)[Math.min(values.length - 1, Math.floor(values.length * p))];
@@ -278,4 +280,5 @@ const shownCells = (value, baseline) => {
     const other = firefox.get(name) || [null, null];
     console.log(`| ${name} | ${shownCells(value, baseline).join(" | ")} | ${shownCells(...other).join(" | ")} |`);
   }
+  await printSinkTable();
 })().catch((error) => { console.error(error); process.exit(1); });

@@ -47,7 +47,8 @@ const kFirefoxPrefs = {
 // A browser of its own, with an empty profile that goes with it, holding Chromium's
 // `preferences` if given. Its home is the profile too: the browsers would otherwise make their
 // caches, crash reports, their sound client's cookie and a Downloads folder in the user's.
-async function launch(preferences) {
+// Headless Chromium is muted unless `audible`, for what it plays to be recorded.
+async function launch(preferences, { audible = false } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "lurutin-web-"));
   if (preferences && !kFirefox) {
     fs.mkdirSync(path.join(profile, "Default"));
@@ -67,6 +68,7 @@ async function launch(preferences) {
     // Chromium's sandbox refuses to run as root.
     if (process.getuid?.() === 0) args.push("--no-sandbox");
     browser = await puppeteer.launch({ executablePath: findBrowser(), headless: true, args, env,
+                                       ignoreDefaultArgs: audible ? ["--mute-audio"] : [],
                                        protocolTimeout: 120000 });
   }
   const close = browser.close.bind(browser);
