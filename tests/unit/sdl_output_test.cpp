@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -409,6 +410,13 @@ TEST(AlsaMessages, NeverReachStandardError) {
   char path[] = "/tmp/lurutin-alsa-XXXXXX";
   const int capture = mkstemp(path);
   ASSERT_GE(capture, 0);
+  // Where ALSA's default device is PulseAudio's, its client notes its runtime folder in the
+  // home's .config: a home of the test's own, not the user's.
+  char home[] = "/tmp/lurutin-alsa-home-XXXXXX";
+  ASSERT_NE(mkdtemp(home), nullptr);
+  const char* user_home = getenv("HOME");
+  const std::string saved_home = user_home ? user_home : "";
+  setenv("HOME", home, 1);
   const int saved_stderr = dup(STDERR_FILENO);
   dup2(capture, STDERR_FILENO);
   setenv("SDL_AUDIODRIVER", "alsa", 1);
@@ -419,6 +427,12 @@ TEST(AlsaMessages, NeverReachStandardError) {
     SdlToneOutput::Open(queue, {}, error).reset();
   }
   unsetenv("SDL_AUDIODRIVER");
+  if (user_home) {
+    setenv("HOME", saved_home.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
+  std::filesystem::remove_all(home);
   dup2(saved_stderr, STDERR_FILENO);
   close(saved_stderr);
   std::ifstream file(path);
