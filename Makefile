@@ -17,7 +17,7 @@ DEB_PACKAGES := debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils
 DEB_DIR ?= build-deb
 DIST_DIR ?= build-dist
 VERSION := $(shell sed -n 's/^project.lurutin VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-# The page: emscripten, the fonts it embeds unpacked; its tests: a browser, node and its npm.
+# The page: emscripten, the console fonts of its glyphs; its tests: a browser, node and its npm.
 WEB_PACKAGES := emscripten cmake ninja-build console-setup-linux console-data
 WEB_TEST_PACKAGES := chromium firefox-esr nodejs
 # The page's figures record what the browsers play from a sound daemon of their own.

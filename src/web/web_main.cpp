@@ -14,6 +14,7 @@
 #include "app/program_run.h"
 #include "app/song_argument.h"
 #include "app/song_export.h"
+#include "app/vga_font.h"
 #include "song/program.h"
 #include "song/song_string.h"
 #include "songfile/file_kinds.h"
@@ -22,7 +23,6 @@
 #include "sound/tone_queue.h"
 #include "system/file_io.h"
 #include "textmode/console_font.h"
-#include "textmode/psf_font.h"
 #include "web/page_bridge.h"
 #include "web/page_keys.h"
 #include "web/song_store.h"
@@ -60,12 +60,6 @@ void WriteWholeFile(const std::string& path, std::string_view bytes) {
   if (fd < 0) return;
   WriteAll(fd, bytes);
   close(fd);
-}
-
-// The page's build stores the two console fonts unpacked.
-ConsoleFont LoadPageFont() {
-  return BuildConsoleFont(ParsePsfFont(ReadWholeFile("/fonts/Uni2-VGA8.psf")),
-                          ParsePsfFont(ReadWholeFile("/fonts/cp865-8x8.psf")));
 }
 
 // clang-format off
@@ -215,7 +209,7 @@ int main() {
   // File names go to the file system in UTF-8; the C locale has no ä for them.
   std::setlocale(LC_CTYPE, "C.UTF-8");
   if (chdir(kSongFolder) != 0) return 1;
-  const ConsoleFont font = LoadPageFont();
+  const ConsoleFont& font = VgaFont();
   g_font = &font;
   WebTerminal terminal(font);
   ToneQueue queue;
