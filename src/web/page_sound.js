@@ -22,11 +22,6 @@ function lurutinSoundWorklet() {
       this.starved = 0;        // frames played as silence while a sound waited for its samples
       this.quanta = 0;
       this.port.onmessage = ({ data }) => {
-        // A new stream's samples: what is left of an older one was given up by the program.
-        if (this.runs.length > 0 && this.runs[this.runs.length - 1].stream !== data.stream) {
-          this.runs = [];
-          this.offset = 0;
-        }
         this.runs.push(data);
         this.expecting = !data.last;
       };
@@ -80,10 +75,8 @@ function lurutinSoundWorklet() {
     wake();
   };
 
-  // A context that has not started 3 s after a gesture never will (Firefox with no sound device
-  // keeps it suspended and its resume unsettled): the page then counts as soundless. Firefox with
-  // a device may take more than a second to start its first context.
-  const kRefusalMs = 3000;
+  // A context that has not started a second after a gesture never will (Firefox with no sound
+  // device keeps it suspended and its resume unsettled): the page then counts as soundless.
   let refused = false;
   let refusalTimer = 0;
   let programTitle = document.title;
@@ -229,21 +222,15 @@ function lurutinSoundWorklet() {
   };
   Module.lurutinAudioRunning = () => !!audio && !parked && (audio.state === "running" || waking);
   Module.lurutinAudioState = () => ({ parked, context: audio ? audio.state : "none" });
-  // A context resumed by a key may take a while to run (Firefox: up to two seconds): the sound
-  // from the key on waits for it, as after parking, rather than going by on the page's clock
-  // unheard. Refused, it goes by on the page's clock after all.
   Module.lurutinResumeAudio = () => {
     if (!audio || parked || audio.state === "running") return;
     audio.resume().catch(() => {});
     if (refusalTimer || refused) return;
-    waking = true;
     refusalTimer = setTimeout(() => {
       refusalTimer = 0;
       refused = audio.state !== "running";
-      if (refused) waking = false;
       showAudioState();
-      wake();
-    }, kRefusalMs);
+    }, 1000);
   };
   Module.lurutinParkAudio = (park) => {
     if (!node || park === parked) return;

@@ -143,14 +143,6 @@ async function heardPass(browser, link, count, prepare, ...prepareArgs) {
 // rest at the end keeps the next pass from joining on, as nothing does after the export's pass.
 const kJoinedShortNotes = "T255 MN   " + "D64  ML   E64. MN   ".repeat(40) + "P64  ";
 const withoutWorklet = () => { delete window.AudioWorkletNode; };
-// As Firefox: every context starts suspended, and a resume takes a while to make it run.
-const slowToRun = () => {
-  const Original = window.AudioContext;
-  window.AudioContext = class extends Original {
-    constructor(options) { super(options); this.suspend(); }
-    resume() { return new Promise((resolve) => setTimeout(resolve, 400)).then(() => super.resume()); }
-  };
-};
 
 test("a pass the page plays is sample for sample what lurutin --wav renders", async (t) => {
   const browser = await launch();
@@ -165,8 +157,6 @@ test("a pass the page plays is sample for sample what lurutin --wav renders", as
     { what: "64ths at T255 across ML and MN cells, worklet", ...linked(kJoinedShortNotes), worklet: true },
     { what: "typed notes, ScriptProcessorNode where AudioWorklet is missing", ...typed, prepare: withoutWorklet,
       worklet: false },
-    { what: "typed notes, worklet, the context running a while after the key that plays them", ...typed,
-      prepare: slowToRun, worklet: true },
   ];
   for (const { what, song, link, prepare, worklet } of cases) {
     const pass = wavSamples(nativeExport("--wav", song));
