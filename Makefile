@@ -34,8 +34,8 @@ FUZZ_RUNS ?= 10000000
 FUZZ_MAX_LEN ?= 512
 
 .PHONY: deps test-deps deb-deps build build-tests run screenshots icons deb web test-web \
-        test-web-chromium test-web-firefox \
-        web-test-deps web-bench-deps install-npm bench-web test test-plain test-sanitized test-thread \
+        test-web-units test-web-chromium test-web-firefox build-sanitized build-thread \
+        web-deps web-test-deps web-bench-deps install-npm bench-web test test-plain test-sanitized test-thread \
         test-fuzz build-fuzz fuzz bench install install-built uninstall clean dist
 
 # $(call install-packages,LIST): installs those packages of LIST that are missing.
@@ -99,15 +99,17 @@ uninstall:
 	  done; rm -f $(BUILD_DIR)/install_folders.txt; }
 
 # The page: one self-contained build-web/lurutin.html, opened from disk or any web server.
-web:
+web-deps:
 	$(call install-packages,$(WEB_PACKAGES))
+
+web: web-deps
 	@mkdir -p $(WEB_BUILD_DIR)/fonts
 	@for font in Uni2-VGA8 cp865-8x8; do \
 	  gzip -dc /usr/share/consolefonts/$$font.psf.gz >$(WEB_BUILD_DIR)/fonts/$$font.psf.new && \
 	  mv $(WEB_BUILD_DIR)/fonts/$$font.psf.new $(WEB_BUILD_DIR)/fonts/$$font.psf || exit 1; \
 	done
 	@$(WEB_ENV) emcmake cmake -G Ninja -S src/web -B $(WEB_BUILD_DIR) >/dev/null
-	@$(WEB_ENV) cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
+	@$(WEB_ENV) $(BUILD_PRIORITY) cmake --build $(WEB_BUILD_DIR) -j $(JOBS)
 
 # npm comes with some nodes and is a package of its own with Debian's.
 web-test-deps:
@@ -124,13 +126,15 @@ install-npm:
 test-web: web web-test-deps test-deps
 	@cmake --preset default -B $(BUILD_DIR) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target lurutin lurutin_picture
-	@ctest --test-dir $(WEB_BUILD_DIR) --output-on-failure -j$(JOBS)
 	@$(MAKE) --no-print-directory -j2 --output-sync=target test-web-chromium test-web-firefox
 
-test-web-chromium:
+test-web-units:
+	@ctest --test-dir $(WEB_BUILD_DIR) --output-on-failure -j$(JOBS)
+
+test-web-chromium: test-web-units
 	@$(WEB_ENV) node --test tests/web/
 
-test-web-firefox:
+test-web-firefox: test-web-units
 	@$(WEB_ENV) LURUTIN_BROWSER=firefox node --test tests/web/
 
 # The README's pictures of the window, drawn by the window's own code.
@@ -177,27 +181,47 @@ deb: deb-deps
 	@ls "$(DEB_DIR)"/lurutin_$(VERSION)-*.deb
 
 # Every test; then all of them again under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# threaded ones under ThreadSanitizer, and a short run of every fuzz target over its corpus.
-test: test-plain test-sanitized test-thread test-fuzz test-web
+# threaded ones under ThreadSanitizer, a short run of every fuzz target over its corpus, and the
+# page. After the first tree, each tree is built beside the test run before it, at idle priority
+# (a build gets only the CPU time the tests leave: they mostly wait on the program's own timing),
+# and each run waits for its own tree; the runs themselves go one after another, as do the builds.
+test: test-deps web-deps web-test-deps
+	@$(MAKE) --no-print-directory build-tests
+	@$(MAKE) --no-print-directory -j3 --output-sync=target TESTS_WITH_BUILDS_BESIDE=1 test-fuzz
+
+ifdef TESTS_WITH_BUILDS_BESIDE
+BUILD_PRIORITY := $(shell chrt --idle 0 true 2>/dev/null && echo chrt --idle 0 || echo nice -n 19)
+test-web-units: web | test-plain
+test-sanitized: | test-web-chromium test-web-firefox
+test-thread: | test-sanitized
+test-fuzz: | test-thread
+build-sanitized: | web
+build-thread: | build-sanitized
+build-fuzz: | build-thread
+endif
 
 test-plain: build-tests
 	@ctest --preset default --test-dir $(BUILD_DIR) -j$(JOBS)
 
-# The package is built and installed once, by test-plain: its test leaves the sanitizers out.
-test-sanitized: test-deps
+build-sanitized: test-deps
 	@cmake --preset asan >/dev/null
-	@cmake --build --preset asan -j $(JOBS)
+	@$(BUILD_PRIORITY) cmake --build --preset asan -j $(JOBS)
+
+# The package is built and installed once, by test-plain: its test leaves the sanitizers out.
+test-sanitized: build-sanitized
 	@ctest --preset asan -j$(JOBS)
 
-# The tests that run threads are those labelled so in CMakeLists.txt.
-test-thread: test-deps
+build-thread: test-deps
 	@cmake --preset tsan >/dev/null
-	@cmake --build --preset tsan -j $(JOBS)
+	@$(BUILD_PRIORITY) cmake --build --preset tsan -j $(JOBS)
+
+# The tests that run threads are those labelled so in CMakeLists.txt.
+test-thread: build-thread
 	@ctest --preset tsan -j$(JOBS)
 
 build-fuzz: test-deps
 	@cmake --preset fuzz >/dev/null
-	@cmake --build --preset fuzz -j $(JOBS)
+	@$(BUILD_PRIORITY) cmake --build --preset fuzz -j $(JOBS)
 
 # A fixed number of runs from a fixed seed over the committed corpus: quick and repeatable.
 test-fuzz: build-fuzz
