@@ -1,0 +1,1 @@
+// Compiled only to build the test programs' precompiled headers (see CMakeLists.txt).
