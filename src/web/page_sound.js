@@ -227,7 +227,7 @@ function lurutinSoundWorklet() {
       audio.onstatechange = () => {
         renderLagMs = Infinity;
         latencyAsked = false;
-        // Running, or closed: nothing more to wait for.
+        // Running, closed or interrupted: nothing more to wait for.
         if (audio.state !== "suspended") {
           waking = false;
           clearTimeout(wakingTimer);
