@@ -27,10 +27,15 @@ std::optional<int64_t> Console::NextShowingNs() const {
 
 bool Console::PresentDueHeldFrames() {
   if (held_.empty()) return false;
-  const int64_t now_ns = MonotonicNs();
+  // Each moment is asked before the clock is read, as the waits ask it: a moment that moves on
+  // with the clock (a sound not begun is heard no sooner than now) is then due here whenever a
+  // wait found it due, and the wait cannot go on finding it due and not showing it.
+  const auto due = [this](const HeldFrame& frame) {
+    return heard_at_ns_(frame.sample) <= MonotonicNs();
+  };
   // Of several frames due at once only the latest is worth a write.
-  while (!held_.empty() && heard_at_ns_(held_.front().sample) <= now_ns) {
-    if (held_.size() == 1 || heard_at_ns_(held_[1].sample) > now_ns) PresentHeld(held_.front());
+  while (!held_.empty() && due(held_.front())) {
+    if (held_.size() == 1 || !due(held_[1])) PresentHeld(held_.front());
     held_.pop_front();
   }
   return !held_.empty();

@@ -22,6 +22,11 @@ function lurutinSoundWorklet() {
       this.starved = 0;        // frames played as silence while a sound waited for its samples
       this.quanta = 0;
       this.port.onmessage = ({ data }) => {
+        // A new stream's samples: what is left of an older one was given up by the program.
+        if (this.runs.length > 0 && this.runs[this.runs.length - 1].stream !== data.stream) {
+          this.runs = [];
+          this.offset = 0;
+        }
         this.runs.push(data);
         this.expecting = !data.last;
       };
@@ -65,7 +70,7 @@ function lurutinSoundWorklet() {
   let audio = null;
   let node = null;
   let parked = false;
-  let waking = false;  // resumed from parking, and the context not running yet
+  let waking = false;  // resumed, and the context not running yet
   let report = { stream: -1, played: 0, end: 0, soundStart: -1 };
   let reportMs = 0;
   const notice = () => document.getElementById("notice");
@@ -75,10 +80,11 @@ function lurutinSoundWorklet() {
     wake();
   };
 
-  // A context that has not started a second after a gesture never will (Firefox with no sound
-  // device keeps it suspended and its resume unsettled): the page then counts as soundless.
+  // A context that has not started 3 s after it was resumed never will (Firefox with no sound
+  // device keeps it suspended and its resume unsettled; with one it may take two seconds to start
+  // its first context): the page then counts as soundless.
+  const kRefusalMs = 3000;
   let refused = false;
-  let refusalTimer = 0;
   let programTitle = document.title;
   const kNoSoundSuffix = " (ei \u00e4\u00e4nt\u00e4)";
   function showTitle() {
@@ -103,20 +109,30 @@ function lurutinSoundWorklet() {
   // output now, and its currentTime moves a block at a time: there the least lag of the page's
   // clock behind currentTime seen while it runs (allowing for the two clocks drifting apart) and
   // the output's latency stand in. The lag is found anew whenever the context stops or starts.
+  // Firefox answers outputLatency, and the timestamp reckoned from it, by asking its audio
+  // stream, a question that can wait for good on a stream still starting, and the page's thread
+  // hangs with it. So both are asked only once the audio thread has played in the context's
+  // current run, the latency once a run; until then the clock is the context's alone.
   const kDriftPerMs = 0.001;
   let renderLagMs = Infinity;
   let renderLagSeenMs = 0;
+  let latencyMs = 0;  // the output's, as last asked
+  let latencyAsked = false;  // in the context's current run
+  function audioThreadPlayed() {
+    if (latencyAsked || audio.state !== "running") return;
+    latencyAsked = true;
+    latencyMs = 1000 * (audio.outputLatency || audio.baseLatency || 0);
+  }
   function outputClock() {
     const now = performance.now();
+    if (audio.state !== "running" || !latencyAsked) {
+      renderLagMs = Infinity;
+      return { contextTime: audio.currentTime, performanceTime: now + latencyMs };
+    }
     const stamp = audio.getOutputTimestamp ? audio.getOutputTimestamp() : {};
     if (stamp.performanceTime > 0) {
       const stampLatencyMs = 1000 * (audio.currentTime - stamp.contextTime) - (now - stamp.performanceTime);
       if (stampLatencyMs > 1) return stamp;
-    }
-    const latencyMs = 1000 * (audio.outputLatency || audio.baseLatency || 0);
-    if (audio.state !== "running") {
-      renderLagMs = Infinity;
-      return { contextTime: audio.currentTime, performanceTime: now + latencyMs };
     }
     renderLagMs = Math.min(now - 1000 * audio.currentTime, renderLagMs + (now - renderLagSeenMs) * kDriftPerMs);
     renderLagSeenMs = now;
@@ -135,6 +151,7 @@ function lurutinSoundWorklet() {
     node.onaudioprocess = (event) => {
       const out = event.outputBuffer.getChannelData(0);
       ++Module.lurutinAudioCalls;
+      audioThreadPlayed();
       const pointer = Module._lurutin_audio_fill(out.length);
       if (pointer) out.set(HEAPF32.subarray(pointer >> 2, (pointer >> 2) + out.length));
       const first = out.findIndex((sample) => sample !== 0);
@@ -167,6 +184,7 @@ function lurutinSoundWorklet() {
     node = new AudioWorkletNode(audio, "lurutin-sound", { numberOfInputs: 0, outputChannelCount: [1] });
     node.port.onmessage = ({ data }) => {
       ++Module.lurutinAudioCalls;
+      audioThreadPlayed();
       if (Module.lurutinOnsets && data.soundStart >= 0 &&
           (data.stream !== report.stream || report.soundStart < 0)) {
         Module.lurutinOnsets.push(heardAtMs(data.soundStart / audio.sampleRate));
@@ -208,8 +226,15 @@ function lurutinSoundWorklet() {
       if (!node) openScriptProcessor(bufferSamples);
       audio.onstatechange = () => {
         renderLagMs = Infinity;
-        if (audio.state === "running") waking = false;
+        latencyAsked = false;
+        // Running, closed or interrupted: nothing more to wait for.
+        if (audio.state !== "suspended") {
+          waking = false;
+          clearTimeout(wakingTimer);
+          wakingTimer = 0;
+        }
         showAudioState();
+        wake();
       };
       showAudioState();
       Module.lurutinSampleRate = audio.sampleRate;
@@ -222,15 +247,25 @@ function lurutinSoundWorklet() {
   };
   Module.lurutinAudioRunning = () => !!audio && !parked && (audio.state === "running" || waking);
   Module.lurutinAudioState = () => ({ parked, context: audio ? audio.state : "none" });
-  Module.lurutinResumeAudio = () => {
-    if (!audio || parked || audio.state === "running") return;
+  // While a resumed context is starting, the sound from then on waits for it, rather than going
+  // by on the page's clock unheard; refused, it goes by the clock after all.
+  let wakingTimer = 0;
+  function resumeContext() {
     audio.resume().catch(() => {});
-    if (refusalTimer || refused) return;
-    refusalTimer = setTimeout(() => {
-      refusalTimer = 0;
-      refused = audio.state !== "running";
+    if (refused) return;
+    waking = true;
+    if (wakingTimer) return;
+    wakingTimer = setTimeout(() => {
+      wakingTimer = 0;
+      if (audio.state === "running") return;
+      waking = false;
+      refused = true;
       showAudioState();
-    }, 1000);
+      wake();
+    }, kRefusalMs);
+  }
+  Module.lurutinResumeAudio = () => {
+    if (audio && !parked && audio.state !== "running") resumeContext();
   };
   Module.lurutinParkAudio = (park) => {
     if (!node || park === parked) return;
@@ -242,8 +277,7 @@ function lurutinSoundWorklet() {
     if (park) {
       audio.suspend().catch(() => {});
     } else {
-      waking = true;
-      audio.resume().catch(() => {});
+      resumeContext();
     }
   };
   // The report is up to a few quanta old: the worklet has played on since, while it runs.

@@ -154,8 +154,11 @@ int64_t WebToneOutput::HeardAtNs(uint64_t sample) const {
   const int64_t now_ns = MonotonicNs();
   const double ahead_ms = PageSampleHeardAtMs(stream_, in_stream) - PageNowMs();
   const int64_t at_ns = now_ns + static_cast<int64_t>(ahead_ms * 1e6);
-  // Not handed over yet: the worklet cannot play it before it arrives, so ask again soon.
-  if (in_stream >= stream_handed_) return std::max(at_ns, now_ns + 1000000);
+  // Not handed over yet, or the worklet has not begun the stream (its context still starting):
+  // it cannot be heard before the worklet's next report, so ask again soon.
+  if (in_stream >= stream_handed_ || PageAudioPlayed(stream_) == 0) {
+    return std::max(at_ns, now_ns + 1000000);
+  }
   return at_ns;
 }
 

@@ -586,3 +586,16 @@ TEST(ConsoleHeldFrames, WaitForAKeyShowsAHeldFrameWhenItIsDue) {
   EXPECT_GE(MonotonicNs(), due_ns);
   EXPECT_EQ(terminal.RowText(1), "held");
 }
+
+// The moment of a sound the device has not begun moves on with the clock: it is due as soon as it
+// is asked for, and a wait for a key shows the frame rather than finding it due without end.
+TEST(ConsoleHeldFrames, AFrameWhoseMomentMovesWithTheClockIsShownByTheWait) {
+  ScriptedTerminal terminal("<wait>x");
+  Console console(terminal);
+  console.SetHeardClock([](uint64_t) { return MonotonicNs(); });
+  console.PrintText("held");
+  console.HoldFrame(1);
+  EXPECT_EQ(console.WaitForKey().Text(), "x");
+  EXPECT_EQ(terminal.RowText(1), "held");
+  EXPECT_EQ(console.NextShowingNs(), std::nullopt);
+}

@@ -134,15 +134,31 @@ async function heardPass(browser, link, count, prepare, ...prepareArgs) {
     Module.lurutinRecording = null;
     return all;
   }));
+  const askedNotRunning = await page.evaluate(() => window.lurutinAskedNotRunning || []);
   await type(page, "x");
   await context.close();
-  return { heard, rate, usedWorklet };
+  return { heard, rate, usedWorklet, askedNotRunning };
 }
 
 // Short notes joined across cells that queue nothing: the player answers them within a tick. The
 // rest at the end keeps the next pass from joining on, as nothing does after the export's pass.
 const kJoinedShortNotes = "T255 MN   " + "D64  ML   E64. MN   ".repeat(40) + "P64  ";
 const withoutWorklet = () => { delete window.AudioWorkletNode; };
+// As Firefox: every context starts suspended, and a resume takes a while to make it run. Firefox
+// with a device may hang for good when asked the output's latency or timestamp while its stream
+// starts: such questions asked of a context not running are counted.
+const slowToRun = () => {
+  const Original = window.AudioContext;
+  window.lurutinAskedNotRunning = [];
+  const asked = (context, what) => { if (context.state !== "running") window.lurutinAskedNotRunning.push(what); };
+  window.AudioContext = class extends Original {
+    constructor(options) { super(options); this.suspend(); }
+    resume() { return new Promise((resolve) => setTimeout(resolve, 400)).then(() => super.resume()); }
+    get outputLatency() { asked(this, "outputLatency"); return super.outputLatency; }
+    get baseLatency() { asked(this, "baseLatency"); return super.baseLatency; }
+    getOutputTimestamp() { asked(this, "getOutputTimestamp"); return super.getOutputTimestamp(); }
+  };
+};
 
 test("a pass the page plays is sample for sample what lurutin --wav renders", async (t) => {
   const browser = await launch();
@@ -157,12 +173,15 @@ test("a pass the page plays is sample for sample what lurutin --wav renders", as
     { what: "64ths at T255 across ML and MN cells, worklet", ...linked(kJoinedShortNotes), worklet: true },
     { what: "typed notes, ScriptProcessorNode where AudioWorklet is missing", ...typed, prepare: withoutWorklet,
       worklet: false },
+    { what: "typed notes, worklet, the context running a while after the key that plays them", ...typed,
+      prepare: slowToRun, worklet: true },
   ];
   for (const { what, song, link, prepare, worklet } of cases) {
     const pass = wavSamples(nativeExport("--wav", song));
-    const { heard, rate, usedWorklet } = await heardPass(browser, link, pass.length * 2, prepare);
+    const { heard, rate, usedWorklet, askedNotRunning } = await heardPass(browser, link, pass.length * 2, prepare);
     assert.strictEqual(rate, 48000);
     assert.strictEqual(usedWorklet, worklet, what + ": the path the page took");
+    assert.deepStrictEqual(askedNotRunning, [], what + ": asked of the output while the context did not run");
     const found = findPass(heard, pass);
     assert.strictEqual(found.agreed, pass.length, what + ": the best place, at " + found.at + ", agrees for " +
                        found.agreed + " of --wav's " + pass.length + " samples;" +

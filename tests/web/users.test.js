@@ -372,7 +372,7 @@ test("the address follows the song without a history entry per key, and opens it
   await page.waitForFunction(() => Module.lurutinEnded && location.hash === "", { timeout: 20000 });
 });
 
-test("a context that does not start within a second of a gesture counts as no sound", async (t) => {
+test("a context that has not started three seconds after a gesture counts as no sound", async (t) => {
   const browser = await launch();
   t.after(() => browser.close());
   const page = await browser.newPage();
