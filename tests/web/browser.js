@@ -73,6 +73,12 @@ async function launch(preferences, { audible = false } = {}) {
   }
   const env = { ...process.env, HOME: profile, XDG_CONFIG_HOME: path.join(profile, ".config"),
                 XDG_CACHE_HOME: path.join(profile, ".cache") };
+  // With no runtime folder of the session's, the sound client would make one in the temp folder
+  // and leave it there.
+  if (!env.XDG_RUNTIME_DIR) {
+    env.XDG_RUNTIME_DIR = path.join(profile, ".runtime");
+    fs.mkdirSync(env.XDG_RUNTIME_DIR, { mode: 0o700 });
+  }
   let browser;
   try {
     browser = kFirefox ? await launchFirefox(profile, env) : await launchChromium(profile, env, audible);
