@@ -8,8 +8,8 @@ const fs = require("fs");
 const http = require("http");
 const os = require("os");
 const path = require("path");
-const { launch, freshContext, closeSharedBrowser, openPage, waitForScreen, screenText, shows, type, notesLeft, startEditor, kPage,
-        kFirefox } = require("./browser");
+const { launch, freshContext, closeSharedBrowser, openPage, waitForScreen, screenText, shows, type, notesLeft,
+        startEditor, kPage, kFirefox } = require("./browser");
 test.after(closeSharedBrowser);
 
 // The page, and an empty page of the same origin, from a server of the test's own.
