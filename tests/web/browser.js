@@ -100,8 +100,9 @@ async function launch(preferences, { audible = false } = {}) {
 let sharedBrowser = null;
 
 // A browser for one test: a fresh context of the file's shared browser, with its own storage and
-// pages, gone with its close(). Like a browser of its own it opens further contexts beside it.
-// A test that needs a profile setting or the audible browser launches one of its own instead.
+// pages, gone with its close(). Like a browser of its own it opens further contexts beside it, so
+// that a test opens a page "elsewhere" as before. A test that needs a profile setting, a window
+// that is not incognito (Chromium's contexts are) or the audible browser launches its own.
 async function freshContext() {
   if (!sharedBrowser) sharedBrowser = launch();
   const browser = await sharedBrowser;
@@ -312,6 +313,6 @@ async function startEditor(page) {
   await waitForScreen(page, shows(notesLeft(599)), "the editor");
 }
 
-module.exports = { launch, freshContext, closeSharedBrowser, openPage, readScreen, waitForScreen, screenText, shows, press, type,
-                   notesLeft, startEditor, inksOfRow,
+module.exports = { launch, freshContext, closeSharedBrowser, openPage, readScreen, waitForScreen,
+                   screenText, shows, press, type, notesLeft, startEditor, inksOfRow,
                    browserSounds, skipWithoutSound, kRoot, kPage, kPageUrl, kFirefox, kBrowserName };
