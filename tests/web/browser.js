@@ -44,6 +44,23 @@ const kFirefoxPrefs = {
   "browser.safebrowsing.update.enabled": false,
 };
 
+function launchFirefox(profile, env) {
+  return puppeteer.launch({ browser: "firefox", executablePath: findBrowser(), headless: true,
+                            userDataDir: profile, env, extraPrefsFirefox: kFirefoxPrefs,
+                            protocolTimeout: 120000 });
+}
+
+function launchChromium(profile, env, audible) {
+  const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync",
+                "--autoplay-policy=no-user-gesture-required", "--user-data-dir=" + profile];
+  // Chromium's sandbox refuses to run as root.
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  return puppeteer.launch({ executablePath: findBrowser(), headless: true, args, env,
+                            ignoreDefaultArgs: audible ? ["--mute-audio"] : [],
+                            protocolTimeout: 120000 });
+}
+
 // A browser of its own, with an empty profile that goes with it, holding Chromium's
 // `preferences` if given. Its home is the profile too: the browsers would otherwise make their
 // caches, crash reports, their sound client's cookie and a Downloads folder in the user's.
@@ -56,20 +73,19 @@ async function launch(preferences, { audible = false } = {}) {
   }
   const env = { ...process.env, HOME: profile, XDG_CONFIG_HOME: path.join(profile, ".config"),
                 XDG_CACHE_HOME: path.join(profile, ".cache") };
+  // With no runtime folder of the session's, the sound client would make one in the temp folder
+  // and leave it there.
+  if (!env.XDG_RUNTIME_DIR) {
+    env.XDG_RUNTIME_DIR = path.join(profile, ".runtime");
+    fs.mkdirSync(env.XDG_RUNTIME_DIR, { mode: 0o700 });
+  }
   let browser;
-  if (kFirefox) {
-    browser = await puppeteer.launch({ browser: "firefox", executablePath: findBrowser(),
-                                       headless: true, userDataDir: profile, env,
-                                       extraPrefsFirefox: kFirefoxPrefs, protocolTimeout: 120000 });
-  } else {
-    const args = ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-                  "--disable-component-update", "--disable-sync",
-                  "--autoplay-policy=no-user-gesture-required", "--user-data-dir=" + profile];
-    // Chromium's sandbox refuses to run as root.
-    if (process.getuid?.() === 0) args.push("--no-sandbox");
-    browser = await puppeteer.launch({ executablePath: findBrowser(), headless: true, args, env,
-                                       ignoreDefaultArgs: audible ? ["--mute-audio"] : [],
-                                       protocolTimeout: 120000 });
+  try {
+    browser = kFirefox ? await launchFirefox(profile, env) : await launchChromium(profile, env, audible);
+  } catch (error) {
+    // A browser that never started leaves no profile behind either.
+    fs.rmSync(profile, { recursive: true, force: true });
+    throw error;
   }
   const close = browser.close.bind(browser);
   browser.close = async () => {
@@ -77,6 +93,32 @@ async function launch(preferences, { audible = false } = {}) {
     fs.rmSync(profile, { recursive: true, force: true });
   };
   return browser;
+}
+
+// The browser a test file's tests share, launched on first use: a browser's start and end cost
+// more than most tests.
+let sharedBrowser = null;
+
+// A browser for one test: a fresh context of the file's shared browser, with its own storage and
+// pages, gone with its close(). Like a browser of its own it opens further contexts beside it, so
+// that a test opens a page "elsewhere" as before. A test that needs a profile setting, a window
+// that is not incognito (Chromium's contexts are) or the audible browser launches its own.
+async function freshContext() {
+  if (!sharedBrowser) sharedBrowser = launch();
+  const browser = await sharedBrowser;
+  const context = await browser.createBrowserContext();
+  context.createBrowserContext = () => browser.createBrowserContext();
+  return context;
+}
+
+// Closes the shared browser, if the file's tests launched it, and removes its profile: every test
+// file runs it after its tests, so that its process ends and leaves nothing behind.
+async function closeSharedBrowser() {
+  if (!sharedBrowser) return;
+  const launched = sharedBrowser;
+  sharedBrowser = null;
+  const browser = await launched.catch(() => null);
+  if (browser) await browser.close();
 }
 
 // Opens the page (with a fragment, if given; from disk unless another address is given) and
@@ -271,6 +313,6 @@ async function startEditor(page) {
   await waitForScreen(page, shows(notesLeft(599)), "the editor");
 }
 
-module.exports = { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type,
-                   notesLeft, startEditor, inksOfRow,
+module.exports = { launch, freshContext, closeSharedBrowser, openPage, readScreen, waitForScreen,
+                   screenText, shows, press, type, notesLeft, startEditor, inksOfRow,
                    browserSounds, skipWithoutSound, kRoot, kPage, kPageUrl, kFirefox, kBrowserName };

@@ -3,11 +3,12 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { launch, openPage, waitForScreen, screenText, shows, press, type, notesLeft, startEditor, inksOfRow } = require("./browser");
+const { freshContext, closeSharedBrowser, openPage, waitForScreen, screenText, shows, press, type, notesLeft, startEditor, inksOfRow } = require("./browser");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { nativeExport } = require("./native");
+test.after(closeSharedBrowser);
 
 
 // A file of the page's storage, as bytes; null when there is none.
@@ -38,7 +39,7 @@ async function handedOut(page, kind) {
 }
 
 test("a song saved under a name with ä and ö is in storage after a reload and opens again", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   let page = await openPage(browser);
   await startEditor(page);
@@ -78,7 +79,7 @@ test("a song saved under a name with ä and ö is in storage after a reload and 
 });
 
 test("a pass downloaded as WAV or MIDI is what the terminal program exports", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const page = await openPage(browser);
   await startEditor(page);
@@ -110,7 +111,7 @@ test("a pass downloaded as WAV or MIDI is what the terminal program exports", as
 });
 
 test("a song file opened from the user's disk lands in storage and opens in the editor", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const page = await openPage(browser);
   await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");

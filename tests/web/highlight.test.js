@@ -3,10 +3,11 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { launch, waitForScreen, shows, type, skipWithoutSound, kPageUrl } = require("./browser");
+const { freshContext, closeSharedBrowser, waitForScreen, shows, type, skipWithoutSound, kPageUrl } = require("./browser");
 const { nativeExport } = require("./native");
 const { wavSamples } = require("./wav");
 const { midiNotes } = require("./midi");
+test.after(closeSharedBrowser);
 
 // The first sample of tick `tick` at `rate`: the tick clock runs at 1193180 / 2048 Hz.
 const tickStartSample = (tick, rate) => Number((BigInt(tick) * BigInt(rate) * 2048n) / 1193180n);
@@ -40,7 +41,7 @@ function recordLitCells() {
 }
 
 test("each note's cell turns red as its first sample is heard: never before, and within a frame", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   if (await skipWithoutSound(t, browser)) return;
   // Gaps before the notes, of each articulation's length, after a rest and across cells that

@@ -39,6 +39,8 @@ test("served over http the page is installable, and after one visit it opens wit
     return t.skip("the manifest's errors and the offline network are asked of the DevTools protocol, which WebDriver BiDi lacks");
   }
   const { url, served, stop } = await serveBuild(t);
+  // Not a context of the shared browser: Chromium offers no install from its contexts, which are
+  // incognito.
   const browser = await launch();
   t.after(() => browser.close());
   const page = await openPage(browser, "", url);

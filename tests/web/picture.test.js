@@ -7,7 +7,8 @@ const { execFileSync } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type, kRoot, notesLeft, startEditor } = require("./browser");
+const { freshContext, closeSharedBrowser, openPage, readScreen, waitForScreen, screenText, shows, press, type, kRoot, notesLeft, startEditor } = require("./browser");
+test.after(closeSharedBrowser);
 
 const kPictureTool = process.env.LURUTIN_PICTURE_TOOL || path.join(kRoot, "build/lurutin_picture");
 const kPictureBytes = 640 * 400 * 4;
@@ -90,7 +91,7 @@ const kSessions = [
 ];
 
 test("the canvas draws every pixel of a screen as the window does", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   for (const steps of kSessions) {
     const page = await openPage(browser);
@@ -106,7 +107,7 @@ test("the canvas draws every pixel of a screen as the window does", async (t) =>
 });
 
 test("a key without a role in a line input flashes the picture in reverse colours, then puts it back", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const page = await openPage(browser);
   await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");

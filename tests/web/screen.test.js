@@ -5,13 +5,14 @@ const assert = require("node:assert");
 const fs = require("fs");
 const http = require("http");
 const path = require("path");
-const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type, notesLeft,
+const { freshContext, closeSharedBrowser, openPage, readScreen, waitForScreen, screenText, shows, press, type, notesLeft,
         startEditor, kPage } = require("./browser");
+test.after(closeSharedBrowser);
 
 const kVgaGreen = 0x00aa00;
 
 test("the canvas shows the menu, the help page and the editor, and keys reach the program", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const page = await openPage(browser);
 
@@ -46,7 +47,7 @@ test("the canvas shows the menu, the help page and the editor, and keys reach th
 });
 
 test("keys the program uses do not act on the page; the browser's reload, find, zoom and history keys do", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const page = await openPage(browser);
   await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
@@ -80,7 +81,7 @@ test("keys the program uses do not act on the page; the browser's reload, find, 
 });
 
 test("the page draws only on a change and for the cursor's blink", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const page = await openPage(browser);
   await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
@@ -123,7 +124,7 @@ test("served by a plain static web server, with no special headers, the page wor
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   t.after(() => server.close());
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const page = await openPage(browser, "",
                               "http://127.0.0.1:" + server.address().port + "/" + path.basename(kPage));

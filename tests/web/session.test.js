@@ -3,11 +3,12 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type, notesLeft, startEditor, inksOfRow } = require("./browser");
+const { freshContext, closeSharedBrowser, openPage, readScreen, waitForScreen, screenText, shows, press, type, notesLeft, startEditor, inksOfRow } = require("./browser");
+test.after(closeSharedBrowser);
 
 
 test("a shared link holds the song and opens the editor with it", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const page = await openPage(browser);
   await startEditor(page);
@@ -34,7 +35,7 @@ test("a shared link holds the song and opens the editor with it", async (t) => {
 });
 
 test("an unsaved song is kept when the tab closes and is in storage as pelastus.mus next time", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   let page = await openPage(browser);
   await startEditor(page);
@@ -56,7 +57,7 @@ test("an unsaved song is kept when the tab closes and is in storage as pelastus.
 });
 
 test("the program's end keeps the last screen; a key or the button starts it again", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const page = await openPage(browser);
   const cases = [
@@ -86,7 +87,7 @@ test("the program's end keeps the last screen; a key or the button starts it aga
 });
 
 test("an error that ends the program keeps the song as pelastus.mus in storage", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const page = await openPage(browser);
   await startEditor(page);

@@ -3,11 +3,12 @@
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
-const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type, notesLeft, startEditor,
-        skipWithoutSound } = require("./browser");
+const { freshContext, openPage, readScreen, waitForScreen, screenText, shows, press, type, notesLeft, startEditor,
+        skipWithoutSound, closeSharedBrowser } = require("./browser");
 const { nativeExport } = require("./native");
 const { wavSamples } = require("./wav");
 const { midiNotes } = require("./midi");
+test.after(closeSharedBrowser);
 
 const kVgaRed = 0xaa0000;
 
@@ -77,7 +78,7 @@ function findPass(heard, pass) {
 const redCells = (screen) => screen.colours[0].map((c, i) => (c.ink === kVgaRed ? i : -1)).filter((i) => i >= 0);
 
 test("playback lights each note in turn, forwards and backwards, and any key stops it", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const page = await openPage(browser);
   await startEditor(page);
@@ -161,7 +162,7 @@ const slowToRun = () => {
 };
 
 test("a pass the page plays is sample for sample what lurutin --wav renders", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   if (await skipWithoutSound(t, browser)) return;
   // Notes, octave steps, a rest and a longer note: parts of several lengths joined.
@@ -191,7 +192,7 @@ test("a pass the page plays is sample for sample what lurutin --wav renders", as
 });
 
 test("at another context rate every onset falls on the first sample of its tick, at its pitch", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   if (await skipWithoutSound(t, browser)) return;
   // Lengths from a half dotted to a thirty-second, rests of two lengths and steps both ways.
@@ -240,7 +241,7 @@ test("at another context rate every onset falls on the first sample of its tick,
 });
 
 test("without Web Audio the title says so, and playback keeps time on the silent clock", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(() => { delete window.AudioContext; delete window.webkitAudioContext; });
@@ -265,7 +266,7 @@ test("without Web Audio the title says so, and playback keeps time on the silent
 });
 
 test("until the first key the page says sound starts with it, and then the sound starts", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   if (await skipWithoutSound(t, browser)) return;
   const page = await browser.newPage();
@@ -290,7 +291,7 @@ test("until the first key the page says sound starts with it, and then the sound
 });
 
 test("at rest the audio graph stops, and the next note starts it again and sounds whole from its tick", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   if (await skipWithoutSound(t, browser)) return;
   // The note "c" sends in a new editor, as the export plays it.

@@ -8,8 +8,9 @@ const fs = require("fs");
 const http = require("http");
 const os = require("os");
 const path = require("path");
-const { launch, openPage, waitForScreen, screenText, shows, type, notesLeft, startEditor, kPage,
-        kFirefox } = require("./browser");
+const { launch, freshContext, closeSharedBrowser, openPage, waitForScreen, screenText, shows, type, notesLeft,
+        startEditor, kPage, kFirefox } = require("./browser");
+test.after(closeSharedBrowser);
 
 // The page, and an empty page of the same origin, from a server of the test's own.
 async function serve(t) {
@@ -92,7 +93,7 @@ async function downloadOf(page, selector) {
 
 test("two tabs saving keep both songs, each finds the other's, and a later save of a name wins whole", async (t) => {
   const site = await serve(t);
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const a = await openPage(browser, "", site.page);
   const b = await openPage(browser, "", site.page);
@@ -126,7 +127,7 @@ test("two tabs saving keep both songs, each finds the other's, and a later save 
 
 test("every tab closed unsaved comes back as a song of its own; a link left untouched is not unsaved", async (t) => {
   const site = await serve(t);
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const blank = await browser.newPage();
   await blank.goto(site.blank);
@@ -212,7 +213,7 @@ for (const refusal of kRefusals) {
   test("a save the database fails (" + refusal.what + ") is error " + refusal.error + ", unconfirmed, and the song is kept", async (t) => {
     if (kFirefox && refusal.chromiumOnly) return t.skip(refusal.chromiumOnly);
     const site = await serve(t);
-    const browser = await launch();
+    const browser = await freshContext();
     t.after(() => browser.close());
     const page = await openPage(browser, "", site.page);
     await startEditor(page);
@@ -256,7 +257,8 @@ for (const blocked of kNoStorage) {
   test("with " + blocked.what + " the program starts, saves into memory, opens and downloads, and the page says so", async (t) => {
     if (kFirefox && blocked.chromiumOnly) return t.skip(blocked.chromiumOnly);
     const site = await serve(t);
-    const browser = await launch(blocked.preferences);
+    // A setting of the profile needs a browser of its own.
+    const browser = blocked.preferences ? await launch(blocked.preferences) : await freshContext();
     t.after(() => browser.close());
     const tab = await browser.newPage();
     const errors = [];
@@ -286,7 +288,7 @@ for (const blocked of kNoStorage) {
 
 test("a disk file named like a stored song with other bytes is stored beside it; the same bytes open the stored one", async (t) => {
   const site = await serve(t);
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "lurutin-disk-"));
   t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
@@ -322,7 +324,7 @@ test("a disk file named like a stored song with other bytes is stored beside it;
 
 test("the list of songs opens, downloads and removes a song, with the mouse and with the keyboard; the menu has nothing to download", async (t) => {
   const site = await serve(t);
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const page = await openPage(browser, "", site.page);
   await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
@@ -381,7 +383,7 @@ test("the list of songs opens, downloads and removes a song, with the mouse and 
 
 test("songs the page's earlier versions kept as a copy of the folder become songs of their own, once", async (t) => {
   const site = await serve(t);
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const blank = await browser.newPage();
   await blank.goto(site.blank);
@@ -411,7 +413,7 @@ test("songs the page's earlier versions kept as a copy of the folder become song
 
 test("a rescue no name is free for is offered for download, and waits for the next visit until downloaded", async (t) => {
   const site = await serve(t);
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const blank = await browser.newPage();
   await blank.goto(site.blank);

@@ -7,8 +7,9 @@ const assert = require("node:assert");
 const fs = require("fs");
 const http = require("http");
 const path = require("path");
-const { launch, openPage, readScreen, waitForScreen, screenText, shows, press, type, notesLeft,
+const { freshContext, closeSharedBrowser, openPage, readScreen, waitForScreen, screenText, shows, press, type, notesLeft,
         startEditor, kRoot, kPage, kPageUrl, kFirefox } = require("./browser");
+test.after(closeSharedBrowser);
 
 const kVgaRed = 0xaa0000;
 
@@ -69,7 +70,7 @@ const rect = (page, selector) => page.$eval(selector, (element) => {
 });
 
 test("on a phone both ways round the touch keys compose, play, save under a typed name and open it again", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const cases = [{ width: 390, height: 844, name: "portrait", song: "s\u00e4" },
                  { width: 844, height: 390, name: "landscape", song: "\u00f6" }];
@@ -145,7 +146,7 @@ test("what the phone's keyboard composes reaches the line once, when committed",
     t.skip("puppeteer's WebDriver BiDi has no input method to compose with");
     return;
   }
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const page = await phonePage(browser, 390, 844);
   await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
@@ -177,7 +178,7 @@ test("what the phone's keyboard composes reaches the line once, when committed",
 });
 
 test("the touch keys work by mouse, go when a key is typed on a device without touch and come back on touch", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const page = await openPage(browser);
   await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
@@ -197,7 +198,7 @@ test("the touch keys work by mouse, go when a key is typed on a device without t
 });
 
 test("keys reach the program after a click on the letterbox, the button bar or a cancelled chooser, and F6 leads to every control and back", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const page = await openPage(browser);
   await page.setViewport({ width: 1000, height: 600 });
@@ -255,7 +256,7 @@ test("keys reach the program after a click on the letterbox, the button bar or a
 });
 
 test("full screen shows the 4:3 picture and the touch keys letterboxed in black", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const page = await openPage(browser);
   await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
@@ -294,7 +295,7 @@ test("served over http the page asks for nothing but itself and its own files, i
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   t.after(() => server.close());
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const page = await openPage(browser, "", "http://127.0.0.1:" + server.address().port + "/" + path.basename(kPage));
   await startEditor(page);
@@ -313,7 +314,7 @@ test("served over http the page asks for nothing but itself and its own files, i
 });
 
 test("the screen's text is there for assistive technology, row by row, and not announced", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const page = await openPage(browser);
   const textCopy = () => page.$$eval("#screen-text > div", (rows) => rows.map((row) => row.textContent));
@@ -349,7 +350,7 @@ test("the screen's text is there for assistive technology, row by row, and not a
 });
 
 test("the address follows the song without a history entry per key, and opens it", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const page = await openPage(browser);
   const entries = await page.evaluate(() => history.length);
@@ -373,7 +374,7 @@ test("the address follows the song without a history entry per key, and opens it
 });
 
 test("a context that has not started three seconds after a gesture counts as no sound", async (t) => {
-  const browser = await launch();
+  const browser = await freshContext();
   t.after(() => browser.close());
   const page = await browser.newPage();
   // As Firefox with no sound device: the context stays suspended and its resume never settles.
