@@ -10,7 +10,6 @@ const path = require("path");
 const { nativeExport } = require("./native");
 test.after(closeSharedBrowser);
 
-
 // A file of the page's storage, as bytes; null when there is none.
 async function storedFile(page, name) {
   const bytes = await page.evaluate((file) => {

@@ -6,6 +6,13 @@ const assert = require("node:assert");
 const { freshContext, closeSharedBrowser, openPage, readScreen, waitForScreen, screenText, shows, press, type, notesLeft, startEditor, inksOfRow } = require("./browser");
 test.after(closeSharedBrowser);
 
+// Closes the tab as its user does, its pagehide included, and waits until it is gone: while it is
+// open it holds its rescue as its own, and a page opened then leaves the rescue be.
+async function closeTab(page) {
+  const gone = new Promise((resolve) => page.once("close", resolve));
+  await page.close({ runBeforeUnload: true });
+  await gone;
+}
 
 test("a shared link holds the song and opens the editor with it", async (t) => {
   const browser = await freshContext();
@@ -41,7 +48,7 @@ test("an unsaved song is kept when the tab closes and is in storage as pelastus.
   await startEditor(page);
   await type(page, "gab");
   await waitForScreen(page, shows(notesLeft(596)), "three notes");
-  await page.close({ runBeforeUnload: true });
+  await closeTab(page);
   page = await openPage(browser);
   await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
   assert.strictEqual(await page.$eval("#message", (m) => m.textContent),
@@ -49,7 +56,7 @@ test("an unsaved song is kept when the tab closes and is in storage as pelastus.
   const kept = await page.evaluate(() => Array.from(FS.readFile("/songs/pelastus.mus")));
   assert.strictEqual(Buffer.from(kept).toString("latin1"), "T125 G4   A4   B4   \r\n");
   // Kept once: the next visit has nothing more to restore.
-  await page.close({ runBeforeUnload: true });
+  await closeTab(page);
   page = await openPage(browser);
   await waitForScreen(page, shows("*** LURUTIN ***"), "the menu");
   assert.strictEqual(await page.$eval("#message", (m) => m.textContent), "");
