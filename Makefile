@@ -131,11 +131,15 @@ test-web: web web-test-deps test-deps
 test-web-units:
 	@ctest --test-dir $(WEB_BUILD_DIR) --output-on-failure -j$(JOBS)
 
+# Test files run at once for each browser: one for each core but one, as node chooses, and at
+# least two: the page's tests mostly wait on its timing, and one file at a time left two cores idle.
+WEB_TEST_FILES := $(shell echo $$(( $(JOBS) > 3 ? $(JOBS) - 1 : 2 )))
+
 test-web-chromium: test-web-units
-	@$(WEB_ENV) node --test tests/web/
+	@$(WEB_ENV) node --test --test-concurrency=$(WEB_TEST_FILES) tests/web/
 
 test-web-firefox: test-web-units
-	@$(WEB_ENV) LURUTIN_BROWSER=firefox node --test tests/web/
+	@$(WEB_ENV) LURUTIN_BROWSER=firefox node --test --test-concurrency=$(WEB_TEST_FILES) tests/web/
 
 # The README's pictures of the window, drawn by the window's own code.
 screenshots: build-tests

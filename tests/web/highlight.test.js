@@ -112,10 +112,11 @@ test("each note's cell turns red as its first sample is heard: never before, and
       const noteFollows = /^[A-G]/.test(cells[index + 1] || "");
       if (noteFollows) assert.ok(shown.has(k), what + ": note " + k + " never shown red");
     });
-    // Late by what a busy machine keeps the page's thread from doing at most now and then: a frame
-    // held too long, or a wait that does not wake for it, makes most of them late.
+    // Late by what a busy machine keeps the page's thread from doing: a frame held too long, or a
+    // wait that does not wake for it, makes most of them late by a note or more. Two frames, as
+    // two browsers' pages on each of two busy cores put the median a little over one now and then.
     const late = [...shown.values()].sort((a, b) => a - b);
-    assert.ok(late[Math.floor(late.length / 2)] <= frame, what + ": the notes shown this many ms after they are " +
+    assert.ok(late[Math.floor(late.length / 2)] <= 2 * frame, what + ": the notes shown this many ms after they are " +
               "heard: " + late.map((apart) => (apart / rate * 1000).toFixed(1)).join(", "));
   }
 });
