@@ -34,9 +34,9 @@ FUZZ_RUNS ?= 10000000
 FUZZ_MAX_LEN ?= 512
 
 .PHONY: deps test-deps deb-deps build build-tests run screenshots icons deb web test-web \
-        test-web-units test-web-chromium test-web-firefox build-sanitized build-thread \
-        web-deps web-test-deps web-bench-deps install-npm bench-web test test-plain test-sanitized test-thread \
-        test-fuzz build-fuzz fuzz bench install install-built uninstall clean dist
+        test-web-units test-web-chromium test-web-firefox web-deps web-test-deps web-bench-deps \
+        install-npm bench-web test test-plain build-sanitized test-sanitized build-thread \
+        test-thread test-fuzz build-fuzz fuzz bench install install-built uninstall clean dist
 
 # $(call install-packages,LIST): installs those packages of LIST that are missing.
 install-packages = @missing=""; \
