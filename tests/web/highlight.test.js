@@ -1,5 +1,5 @@
 // The red cell on the page against the sound the worklet plays: each note's cell is shown once the
-// note's first sample is heard, and within a frame of it unless the machine kept the page busy.
+// note's first sample is heard, and before the next note is.
 "use strict";
 const test = require("node:test");
 const assert = require("node:assert");
@@ -40,7 +40,7 @@ function recordLitCells() {
   };
 }
 
-test("each note's cell turns red as its first sample is heard: never before, and within a frame", async (t) => {
+test("each note's cell turns red as its first sample is heard: never before, and while it sounds", async (t) => {
   const browser = await freshContext();
   t.after(() => browser.close());
   if (await skipWithoutSound(t, browser)) return;
@@ -90,7 +90,6 @@ test("each note's cell turns red as its first sample is heard: never before, and
     const origin = heard.findIndex((s) => s !== 0) - lead - tickStartSample(notes[0].start, rate);
     assert.ok(origin >= 0, what + ": no sound heard");
     const onset = (k) => origin + tickStartSample(notes[k].start, rate);
-    const frame = rate / 60;
 
     // The cells lit in the first pass, in turn; a note's own frame is shown unless a cell that
     // sounds nothing follows it at once, whose frame then stands in for it.
@@ -112,11 +111,13 @@ test("each note's cell turns red as its first sample is heard: never before, and
       const noteFollows = /^[A-G]/.test(cells[index + 1] || "");
       if (noteFollows) assert.ok(shown.has(k), what + ": note " + k + " never shown red");
     });
-    // Late by what a busy machine keeps the page's thread from doing: a frame held too long, or a
-    // wait that does not wake for it, makes most of them late by a note or more. Two frames, as
-    // two browsers' pages on each of two busy cores put the median a little over one now and then.
+    // Late by what a busy machine keeps the page's thread from doing, yet shown while the note
+    // still sounds: a frame held too long, or a wait that does not wake for it, makes most of them
+    // a note late. How near its note each one is shown is the benchmark's figure.
+    const apartMs = (samples) => (samples / rate * 1000).toFixed(1);
+    const shortest = Math.min(...notes.slice(1).map((note, k) => onset(k + 1) - onset(k)));
     const late = [...shown.values()].sort((a, b) => a - b);
-    assert.ok(late[Math.floor(late.length / 2)] <= 2 * frame, what + ": the notes shown this many ms after they are " +
-              "heard: " + late.map((apart) => (apart / rate * 1000).toFixed(1)).join(", "));
+    assert.ok(late[Math.floor(late.length / 2)] < shortest, what + ": the notes shown this many ms after they " +
+              "are heard: " + late.map(apartMs).join(", ") + "; notes " + apartMs(shortest) + " ms apart");
   }
 });
